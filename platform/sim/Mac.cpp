@@ -1,0 +1,65 @@
+#include "platform/sim/Mac.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/foundation/ProcessWide.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace sim {
+
+namespace {
+Mac* currentMac = nullptr;
+}
+
+Mac::Mac(std::filesystem::path root) : Mac(std::move(root), Options{}) {}
+
+Mac::Mac(std::filesystem::path root, Options options)
+    : disk_((std::filesystem::create_directories(root), root)),
+      clock_(options.realClock ? std::unique_ptr<Clock>(new RealClock)
+                               : std::unique_ptr<Clock>(new ManualClock)),
+      runLoop_(std::make_unique<RunLoop>(*clock_)),
+      processes_(*this),
+      userName_(std::move(options.userName)),
+      previous_(currentMac) {
+  disk_.createDirectories(homeDirectory() + "/Library/Preferences");
+  currentMac = this;
+}
+
+Mac::~Mac() {
+  // Services may hold run-loop sources and processes; they go first, newest first.
+  while (!serviceOrder_.empty()) serviceOrder_.pop_back();
+  services_.clear();
+  if (currentMac == this) currentMac = previous_;
+}
+
+Mac& Mac::current() {
+  if (!currentMac) {
+    std::fputs("platform: no simulated Mac is running\n", stderr);
+    std::abort();
+  }
+  return *currentMac;
+}
+
+Mac* Mac::currentOrNull() { return currentMac; }
+
+void Mac::note(std::string line) {
+  if (onNote) onNote(line);
+  record_.push_back(std::move(line));
+}
+
+}  // namespace sim
+
+namespace platform_detail {
+
+sim::ProcessState& currentProcessState() {
+  auto application = sim::Mac::current().processes().thisApplication();
+  if (!application) {
+    std::fputs("platform: process-wide state asked for while the application is not running\n",
+               stderr);
+    std::abort();
+  }
+  return application->state;
+}
+
+}  // namespace platform_detail

@@ -1,0 +1,41 @@
+#pragma once
+// The process-wide state of one run of the application: shared instances, name constants and the
+// like, made once on first use. The simulated Mac discards it when the application's process
+// ends, so the next launch starts clean.
+
+#include <memory>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace sim {
+
+class ProcessState {
+ public:
+  ProcessState() = default;
+  ProcessState(const ProcessState&) = delete;
+  ProcessState& operator=(const ProcessState&) = delete;
+  ~ProcessState();
+
+  // The value under `key`, made by `make` at the first call. Creation is serialised, and may
+  // itself ask for other values.
+  template <class T, class Make>
+  T& once(std::type_index key, Make&& make) {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+      auto value = std::make_shared<T>(make());
+      it = values_.emplace(key, value).first;
+      order_.push_back(value);
+    }
+    return *static_cast<T*>(it->second.get());
+  }
+
+ private:
+  std::recursive_mutex mutex_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> values_;
+  std::vector<std::shared_ptr<void>> order_;  // released in reverse order of creation
+};
+
+}  // namespace sim

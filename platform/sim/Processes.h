@@ -1,0 +1,47 @@
+#pragma once
+// The processes of the simulated Mac. This application is one of them: its process-wide state
+// lives in its entry and ends with it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sim/ProcessState.h"
+
+namespace sim {
+
+using pid_t = int;
+
+struct Process {
+  pid_t pid = 0;
+  std::string name;
+  std::string bundleIdentifier;  // may be empty: not every process has one
+  std::string bundlePath;        // macOS path of the bundle folder, or empty
+  bool isThisApplication = false;
+  ProcessState state;
+};
+
+class Mac;
+
+class Processes {
+ public:
+  explicit Processes(Mac& mac) : mac_(mac) {}
+
+  std::shared_ptr<Process> launch(std::string name, std::string bundleIdentifier,
+                                  std::string bundlePath, bool isThisApplication = false);
+  // Removes the process; its process-wide state is released.
+  void terminate(pid_t pid);
+
+  std::shared_ptr<Process> find(pid_t pid) const;
+  const std::vector<std::shared_ptr<Process>>& all() const { return processes_; }
+
+  // The running instance of this application, or null.
+  std::shared_ptr<Process> thisApplication() const;
+
+ private:
+  Mac& mac_;
+  std::vector<std::shared_ptr<Process>> processes_;
+  pid_t nextPid_ = 300;
+};
+
+}  // namespace sim
