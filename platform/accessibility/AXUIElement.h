@@ -46,6 +46,7 @@ class AXUIElement {
       : pid_(pid), node_(std::move(node)), identity_(identity) {}
 
   pid_t pid() const { return pid_; }
+  std::uint64_t identity() const { return identity_; }
   // The element in its application's tree; null once it is gone.
   std::shared_ptr<sim::AXNode> node() const { return node_.lock(); }
   // The platform's description: "<AXUIElement 0x…> {pid=…}".
