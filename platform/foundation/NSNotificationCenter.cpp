@@ -88,8 +88,10 @@ void NSNotificationCenter::postNotification(const NSNotification& notification) 
   }
   // From here on nothing touches the centre itself: an observer may end the process, and the
   // centre with it.
+  std::weak_ptr<char> centre = alive_;
   std::shared_ptr<NSNotificationObject> wrapped;
   for (const auto& r : matching) {
+    if (centre.expired()) return;
     if (r->removed) continue;
     if (r->block) {
       r->block(notification);

@@ -2,7 +2,8 @@
 // Notification centres: the default one and the workspace's own, one of each per run of the
 // application. Observers register by name (or any name) and object (or any object); delivery is
 // synchronous, in registration order, and an observer removed during a delivery (itself or
-// another) hears nothing more of it. Registrations made during a delivery hear the next one.
+// another) hears nothing more of it. Registrations made during a delivery hear the next one; a
+// delivery stops when an observer ends the application's process.
 
 #include <functional>
 #include <memory>
@@ -30,6 +31,9 @@ class NSNotificationObject final : public NSObject {
 
 class NSNotificationCenter {
  public:
+  NSNotificationCenter() = default;
+  NSNotificationCenter(NSNotificationCenter&&) = default;
+
   static NSNotificationCenter& defaultCenter();
 
   // `addObserver:selector:name:object:`: the observer is held weakly (one that is gone hears
@@ -53,6 +57,8 @@ class NSNotificationCenter {
   struct Registration;
   void add(std::shared_ptr<Registration> registration);
   std::vector<std::shared_ptr<Registration>> registrations_;
+  // Expires with the centre, which ends with the application's process, perhaps mid-delivery.
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 // The shared workspace's own centre (`NSWorkspace.sharedWorkspace.notificationCenter`), where
