@@ -18,13 +18,13 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/sim/Processes.h"
+#include "platform/sim/SafariLayout.h"
 
 namespace sim {
 
 class Mac;
 struct MouseEvent;
 class SafariAccessibility;
-struct SafariWindowLayout;
 
 inline constexpr std::string_view kSafariBundleIdentifier = "com.apple.Safari";
 inline constexpr std::string_view kSafariTechnologyPreviewBundleIdentifier =

@@ -1,12 +1,9 @@
 #include "platform/sim/SafariLayout.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
+#include "platform/foundation/Graphemes.h"
 #include "platform/sim/Safari.h"
 
 namespace sim {
@@ -22,26 +19,6 @@ constexpr CGFloat kFavoriteMaxWidth = 160;
 constexpr CGFloat kCharacterWidth = 7;
 constexpr CGFloat kTabPadding = 28;
 
-// Grapheme boundaries of `text`, as byte offsets into the UTF-8 text, the end included.
-std::vector<std::size_t> characterEnds(std::string_view text) {
-  std::vector<std::size_t> ends;
-  if (text.empty()) return ends;
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> it(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  icu::UnicodeString unicode =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  if (U_FAILURE(status)) return {text.size()};
-  it->setText(unicode);
-  it->first();
-  for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next()) {
-    std::string bytes;
-    unicode.tempSubString(0, b).toUTF8String(bytes);
-    ends.push_back(bytes.size());
-  }
-  return ends;
-}
-
 CGRect topStrip(const CGRect& window, CGFloat fromTop, CGFloat height) {
   return CGRectMake(window.origin.x, CGRectGetMaxY(window) - fromTop - height, window.size.width,
                     height);
@@ -55,13 +32,14 @@ const std::vector<std::string>& safariToolbarButtonTitles() {
   return titles;
 }
 
-std::size_t characterCount(std::string_view text) { return characterEnds(text).size(); }
-
 std::string prefixOfCharacters(std::string_view text, std::size_t count) {
-  if (count == 0) return {};
-  auto ends = characterEnds(text);
-  if (count >= ends.size()) return std::string(text);
-  return std::string(text.substr(0, ends[count - 1]));
+  GraphemeBoundaries boundaries(text);
+  std::size_t end = 0;
+  for (std::size_t taken = 0; taken < count && end < text.size();) {
+    ++end;
+    if (boundaries.isBoundary(end)) ++taken;
+  }
+  return std::string(text.substr(0, end));
 }
 
 SafariWindowLayout layOutSafariWindow(const SafariWindow& window) {
@@ -101,7 +79,7 @@ SafariWindowLayout layOutSafariWindow(const SafariWindow& window) {
   for (std::size_t i = 0; i < window.favorites.size(); ++i) {
     const auto& bookmark = window.favorites[i];
     const CGFloat width = std::min(
-        kFavoriteMaxWidth, 16 + kCharacterWidth * static_cast<CGFloat>(characterCount(bookmark.title)));
+        kFavoriteMaxWidth, 16 + kCharacterWidth * static_cast<CGFloat>(::characterCount(bookmark.title)));
     // The rest would go into the bar's overflow menu.
     if (next + width > right - 8) break;
     layout.favoriteButtons.push_back(

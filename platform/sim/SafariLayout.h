@@ -59,6 +59,5 @@ SafariWindowLayout layOutSafariWindow(const SafariWindow& window);
 
 // The first `count` user-perceived characters of `text`.
 std::string prefixOfCharacters(std::string_view text, std::size_t count);
-std::size_t characterCount(std::string_view text);
 
 }  // namespace sim
