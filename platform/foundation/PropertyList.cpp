@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/foundation/BinaryPropertyListGuard.h"
 #include "platform/foundation/OldStylePropertyList.h"
 #include "platform/foundation/UnicodeConversion.h"
+#include "platform/foundation/XMLPropertyListShape.h"
 #include "platform/sim/Mac.h"
 
 std::optional<std::int64_t> PropertyList::integer() const {
@@ -229,13 +231,13 @@ std::optional<PropertyList> NSPropertyListSerialization::propertyListWithData(
   std::optional<PropertyList> result;
   NSPropertyListFormat found = NSPropertyListBinaryFormat_v1_0;
   if (bytes.starts_with("bplist")) {
-    result = fromLibplist(bytes, /*binary=*/true);
+    if (isSafeBinaryPropertyList(bytes, maximumDepth)) result = fromLibplist(bytes, /*binary=*/true);
   } else {
     std::u16string text = unicode_conversion::utf16FromFileText(bytes);
     std::string utf8 = unicode_conversion::utf8FromUTF16(text);
     if (startsXML(utf8)) {
       found = NSPropertyListXMLFormat_v1_0;
-      result = fromLibplist(utf8, /*binary=*/false);
+      if (hasXMLPropertyListShape(utf8)) result = fromLibplist(utf8, /*binary=*/false);
     } else {
       found = NSPropertyListOpenStepFormat;
       result = propertyListFromOldStyleText(text);
