@@ -15,7 +15,8 @@ constexpr std::uint64_t maximumNodes = std::uint64_t{1} << 24;
 std::optional<std::uint64_t> bigEndian(std::string_view bytes, std::size_t at, std::size_t size) {
   if (size == 0 || size > 8 || at > bytes.size() || bytes.size() - at < size) return std::nullopt;
   std::uint64_t value = 0;
-  for (std::size_t i = 0; i < size; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  for (std::size_t i = 0; i < size; ++i)
+    value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
   return value;
 }
 
@@ -71,7 +72,8 @@ bool isSafeBinaryPropertyList(std::string_view bytes, std::size_t maximumDepth) 
   auto top = bigEndian(bytes, trailer + 16, 8);
   auto tableOffset = bigEndian(bytes, trailer + 24, 8);
   if (!offsetSize || !referenceSize || !count || !top || !tableOffset) return false;
-  if (*offsetSize == 0 || *offsetSize > 8 || *referenceSize == 0 || *referenceSize > 8) return false;
+  if (*offsetSize == 0 || *offsetSize > 8 || *referenceSize == 0 || *referenceSize > 8)
+    return false;
   if (*count == 0 || *top >= *count || *tableOffset > trailer ||
       (trailer - *tableOffset) / *offsetSize < *count) {
     return false;

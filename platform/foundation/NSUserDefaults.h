@@ -55,6 +55,7 @@ class NSUserDefaults {
   // The macOS path of the standard domain's file.
   const std::string& persistentDomainPath() const { return path_; }
 
+  // A domain kept in the file at the macOS path `path`; the application uses the standard one.
   explicit NSUserDefaults(std::string path);
 
  private:

@@ -101,7 +101,8 @@ std::optional<PropertyList> fromNode(plist_t node, int depth) {
       std::int32_t microseconds = 0;
       plist_get_date_val(node, &seconds, &microseconds);
       double fraction = std::abs(microseconds) / 1e6;
-      return PropertyList(PropertyList::Date{seconds < 0 ? seconds - fraction : seconds + fraction});
+      return PropertyList(
+          PropertyList::Date{seconds < 0 ? seconds - fraction : seconds + fraction});
     }
     case PLIST_DATA: {
       std::uint64_t length = 0;
@@ -231,7 +232,8 @@ std::optional<PropertyList> NSPropertyListSerialization::propertyListWithData(
   std::optional<PropertyList> result;
   NSPropertyListFormat found = NSPropertyListBinaryFormat_v1_0;
   if (bytes.starts_with("bplist")) {
-    if (isSafeBinaryPropertyList(bytes, maximumDepth)) result = fromLibplist(bytes, /*binary=*/true);
+    if (isSafeBinaryPropertyList(bytes, maximumDepth))
+      result = fromLibplist(bytes, /*binary=*/true);
   } else {
     std::u16string text = unicode_conversion::utf16FromFileText(bytes);
     std::string utf8 = unicode_conversion::utf8FromUTF16(text);

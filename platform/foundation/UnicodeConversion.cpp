@@ -18,8 +18,9 @@ std::u16string utf16FromUTF16Bytes(std::string_view bytes, const char* converter
   // The default callback substitutes U+FFFD for unpaired surrogates and a lone trailing byte.
   std::u16string result(bytes.size() / 2 + 1, u'\0');
   error = U_ZERO_ERROR;
-  int32_t length = ucnv_toUChars(converter.get(), result.data(), static_cast<int32_t>(result.size()),
-                                 bytes.data(), static_cast<int32_t>(bytes.size()), &error);
+  int32_t length =
+      ucnv_toUChars(converter.get(), result.data(), static_cast<int32_t>(result.size()),
+                    bytes.data(), static_cast<int32_t>(bytes.size()), &error);
   if (U_FAILURE(error)) return {};
   result.resize(static_cast<std::size_t>(length));
   return result;

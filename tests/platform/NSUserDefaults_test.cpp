@@ -97,7 +97,8 @@ TEST_F(NSUserDefaultsTest, TypedReadsFollowThePlatformRules) {
 }
 
 TEST_F(NSUserDefaultsTest, ValuesKeepTheirTypesAcrossARelaunch) {
-  Dictionary cache{{"Example Domain", "https://www.example.com/"}, {"Old site", "http://old.example.org/"}};
+  Dictionary cache{{"Example Domain", "https://www.example.com/"},
+                   {"Old site", "http://old.example.org/"}};
   defaults().setObject(cache, "IconDisplayManager.cache.com.apple.Safari");
   defaults().setObject(PropertyList::Date{789296400.125}, "firstLaunchDate");
   defaults().setInteger(-2, "numberOfLaunches");
@@ -110,8 +111,10 @@ TEST_F(NSUserDefaultsTest, ValuesKeepTheirTypesAcrossARelaunch) {
   EXPECT_TRUE(defaults().synchronize());
 
   relaunchApplication();
-  EXPECT_EQ(defaults().objectForKey("IconDisplayManager.cache.com.apple.Safari"), PropertyList(cache));
-  EXPECT_EQ(defaults().objectForKey("firstLaunchDate"), PropertyList(PropertyList::Date{789296400.125}));
+  EXPECT_EQ(defaults().objectForKey("IconDisplayManager.cache.com.apple.Safari"),
+            PropertyList(cache));
+  EXPECT_EQ(defaults().objectForKey("firstLaunchDate"),
+            PropertyList(PropertyList::Date{789296400.125}));
   EXPECT_EQ(defaults().objectForKey("numberOfLaunches"), PropertyList(-2));
   EXPECT_EQ(defaults().objectForKey("width"), PropertyList(16.0));
   EXPECT_EQ(defaults().objectForKey("NSApplicationCrashOnExceptions"), PropertyList(true));
@@ -142,7 +145,8 @@ TEST_F(NSUserDefaultsTest, ACrashInTheMiddleOfAWriteLeavesTheLastCompleteState) 
   defaults().setObject(Dictionary{{"Tab", "https://a.example/"}}, "cache");
   // The crash: the next write had filled half of its temporary file when the process ended.
   auto complete = NSPropertyListSerialization::dataWithPropertyList(
-      Dictionary{{"cache", Dictionary{{"Tab", "https://b.example/"}}}}, NSPropertyListBinaryFormat_v1_0);
+      Dictionary{{"cache", Dictionary{{"Tab", "https://b.example/"}}}},
+      NSPropertyListBinaryFormat_v1_0);
   ASSERT_TRUE(complete);
   auto temporary = mac().disk().hostPath(preferencesPath);
   temporary += ".tmp-write";
@@ -150,7 +154,8 @@ TEST_F(NSUserDefaultsTest, ACrashInTheMiddleOfAWriteLeavesTheLastCompleteState) 
   quitApplication();
 
   launchApplication();
-  EXPECT_EQ(defaults().objectForKey("cache"), PropertyList(Dictionary{{"Tab", "https://a.example/"}}));
+  EXPECT_EQ(defaults().objectForKey("cache"),
+            PropertyList(Dictionary{{"Tab", "https://a.example/"}}));
   // The leftover does not get in the way of the next write.
   defaults().setBool(true, "bookmarkFaviconsEnabled");
   relaunchApplication();
@@ -168,7 +173,8 @@ TEST_F(NSUserDefaultsTest, ADamagedFileReadsAsEmptyAndIsSetAsideBeforeTheFirstWr
   } cases[] = {
       {"garbage", std::string("\x00\x01garbage\xFF", 11)},
       {"truncated binary", binaryDomain->substr(0, binaryDomain->size() - 12)},
-      {"a list, not a dictionary", "<plist version=\"1.0\"><array><integer>3</integer></array></plist>"},
+      {"a list, not a dictionary",
+       "<plist version=\"1.0\"><array><integer>3</integer></array></plist>"},
       {"empty file", ""},
   };
   int number = 0;
@@ -196,7 +202,8 @@ TEST_F(NSUserDefaultsTest, ADamagedFileReadsAsEmptyAndIsSetAsideBeforeTheFirstWr
 
     // Set aside once: later writes just replace the new file.
     defaults().setBool(false, "bookmarkFaviconsEnabled");
-    EXPECT_FALSE(fileBytes(std::string(preferencesPath) + ".damaged-" + std::to_string(number + 1)));
+    EXPECT_FALSE(
+        fileBytes(std::string(preferencesPath) + ".damaged-" + std::to_string(number + 1)));
     EXPECT_EQ(mac().record().size(), notesBefore + 2);
   }
 }

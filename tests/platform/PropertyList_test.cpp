@@ -48,7 +48,8 @@ PropertyList everyKind() {
       {"bytes", allBytes},
       {"empty", ""},
       {"text", "Favoriten – é 😀 <&>"},
-      {"nested", Dictionary{{"list", Array{1, "two", Array{}, Dictionary{}}}, {"inner", Dictionary{{"a", "b"}}}}},
+      {"nested", Dictionary{{"list", Array{1, "two", Array{}, Dictionary{}}},
+                            {"inner", Dictionary{{"a", "b"}}}}},
   };
 }
 
@@ -76,7 +77,8 @@ TEST(PropertyListTest, XMLAndBinaryKeepEveryKindOfValue) {
 }
 
 TEST(PropertyListTest, NegativeIntegersAreWrittenAsSignedEightByteValues) {
-  auto xml = NSPropertyListSerialization::dataWithPropertyList(Array{-5}, NSPropertyListXMLFormat_v1_0);
+  auto xml =
+      NSPropertyListSerialization::dataWithPropertyList(Array{-5}, NSPropertyListXMLFormat_v1_0);
   ASSERT_TRUE(xml);
   EXPECT_NE(xml->find("<integer>-5</integer>"), std::string::npos) << *xml;
 
@@ -109,11 +111,13 @@ std::string binaryPlist(const std::vector<std::string>& objects, int referenceSi
 
 // [-5, date 1.5, "caf\xE9"]: an ASCII string object holding a Latin-1 byte.
 std::string handMadeBinary() {
-  return binaryPlist({std::string("\xA3\x01\x02\x03", 4),
-                      std::string("\x13\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFB", 9),
-                      std::string("\x33\x3F\xF8\x00\x00\x00\x00\x00\x00", 9),
-                      std::string("\x54" "caf\xE9", 5)},
-                     1);
+  return binaryPlist(
+      {std::string("\xA3\x01\x02\x03", 4), std::string("\x13\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFB", 9),
+       std::string("\x33\x3F\xF8\x00\x00\x00\x00\x00\x00", 9),
+       std::string("\x54"
+                   "caf\xE9",
+                   5)},
+      1);
 }
 
 // Arrays each holding the next one `width` times, `depth` deep.
@@ -154,7 +158,8 @@ TEST(PropertyListTest, ReadsXMLTextAsTheFileGivesIt) {
   auto list = read(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
       "<key>n</key><integer>-7</integer><key>d</key><date>2026-01-05T09:00:00Z</date>"
-      "<key>bad</key><string>a\xFF" "b</string><key>k\xC3</key><true/>"
+      "<key>bad</key><string>a\xFF"
+      "b</string><key>k\xC3</key><true/>"
       "<key>r</key><real>0.05</real></dict></plist>");
   ASSERT_TRUE(list);
   EXPECT_EQ(list->objectForKey("n")->integer(), -7);
@@ -175,14 +180,15 @@ TEST(PropertyListTest, XMLInTheFormsThePlatformAccepts) {
        "1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">"
        "<!-- settings -->\n<dict>\n\t<key>a</key>\n\t<integer> 12 </integer>\n</dict>\n</plist>\n",
        Dictionary{{"a", 12}}},
-      {"hexadecimal integer and exponent", "<plist><array><integer>0x1F</integer><real>1e3</real></array></plist>",
-       Array{31, 1000.0}},
+      {"hexadecimal integer and exponent",
+       "<plist><array><integer>0x1F</integer><real>1e3</real></array></plist>", Array{31, 1000.0}},
       {"character data and references",
        "<plist><string><![CDATA[a<b]]>&amp;&#233;</string></plist>", "a<b&é"},
       {"data over several lines", "<plist><data>\n\tAAEC\n\t/w==\n</data></plist>",
        NSData{0, 1, 2, 255}},
       {"UTF-16 with a byte-order mark",
-       utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist><string>é</string></plist>", false),
+       utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist><string>é</string></plist>",
+             false),
        "é"},
   };
   for (const auto& c : cases) {
@@ -202,15 +208,17 @@ TEST(PropertyListTest, OldStyleTextReadsItsWholeGrammar) {
     PropertyList expected;
   } cases[] = {
       {"strings file with both comment styles",
-       "/* Title of the bar */\n\"Favorites bar\" = \"Favoriten\";\n// next\n\"Tab bar\" = 'Onglets';",
+       "/* Title of the bar */\n\"Favorites bar\" = \"Favoriten\";\n// next\n\"Tab bar\" = "
+       "'Onglets';",
        Dictionary{{"Favorites bar", "Favoriten"}, {"Tab bar", "Onglets"}}},
       {"unquoted strings and the key shortcut", "Name = Tablanternworks_1.0/$x:y-z; \"Same\";",
        Dictionary{{"Name", "Tablanternworks_1.0/$x:y-z"}, {"Same", "Same"}}},
-      {"escapes",
-       R"("k" = "tab\tline\nquote\" apostrophe\' backslash\\ bell\a\b\f\r\v";)",
+      {"escapes", R"("k" = "tab\tline\nquote\" apostrophe\' backslash\\ bell\a\b\f\r\v";)",
        Dictionary{{"k", "tab\tline\nquote\" apostrophe' backslash\\ bell\a\b\f\r\v"}}},
       {"unicode and octal escapes", R"("k" = "\U00e9\UD83D\UDE00\101\012\7x\q";)",
-       Dictionary{{"k", "é😀A\n\ax" "q"}}},
+       Dictionary{{"k",
+                   "é😀A\n\ax"
+                   "q"}}},
       {"an unpaired surrogate is repaired", R"("k" = "a\UD83Db";)", Dictionary{{"k", "a\uFFFDb"}}},
       {"nested containers and data",
        "{ list = (one, \"two\", (), {}, <0fBD 77>,); inner = { a = b; }; }",
@@ -221,7 +229,10 @@ TEST(PropertyListTest, OldStyleTextReadsItsWholeGrammar) {
       {"a lone array", "(a, b)", Array{"a", "b"}},
       {"blanks and comments only", " /* nothing */ \n// here\n", Dictionary{}},
       {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF\"k\" = \"v\";", Dictionary{{"k", "v"}}},
-      {"invalid UTF-8 is repaired", "\"k\" = \"a\xFF" "b\";", Dictionary{{"k", "a\uFFFDb"}}},
+      {"invalid UTF-8 is repaired",
+       "\"k\" = \"a\xFF"
+       "b\";",
+       Dictionary{{"k", "a\uFFFDb"}}},
       {"UTF-16 little endian", utf16(u"\"Favorites bar\" = \"Barre des favoris\"; // é\n", false),
        Dictionary{{"Favorites bar", "Barre des favoris"}}},
       {"UTF-16 big endian", utf16(u"/* c */ \"Tab bar\" = \"Панель вкладок\";", true),
