@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/sim/SystemLog.h"
 #include "tests/support/PropertyListPrinting.h"
 #include "tests/support/SimulatedMac.h"
 
@@ -74,7 +75,8 @@ TEST_F(NSUserDefaultsTest, TypedReadsFollowThePlatformRules) {
       {"fraction text", "3.75", true, 3, 3.75, "3.75"},
       {"overflowing text", "99999999999999999999", true, largest, 1e20, "99999999999999999999"},
       {"empty text", "", false, 0, 0.0, ""},
-      {"date", PropertyList::Date{789296400.5}, false, 0, 0.0, std::nullopt},
+      {"date", NSDate::dateWithTimeIntervalSinceReferenceDate(789296400.5), false, 0, 0.0,
+       std::nullopt},
       {"data", NSData{1, 2}, false, 0, 0.0, std::nullopt},
       {"array", Array{1}, false, 0, 0.0, std::nullopt},
       {"dictionary", Dictionary{{"a", 1}}, false, 0, 0.0, std::nullopt},
@@ -100,7 +102,8 @@ TEST_F(NSUserDefaultsTest, ValuesKeepTheirTypesAcrossARelaunch) {
   Dictionary cache{{"Example Domain", "https://www.example.com/"},
                    {"Old site", "http://old.example.org/"}};
   defaults().setObject(cache, "IconDisplayManager.cache.com.apple.Safari");
-  defaults().setObject(PropertyList::Date{789296400.125}, "firstLaunchDate");
+  defaults().setObject(NSDate::dateWithTimeIntervalSinceReferenceDate(789296400.125),
+                       "firstLaunchDate");
   defaults().setInteger(-2, "numberOfLaunches");
   defaults().setDouble(16.0, "width");
   defaults().setBool(true, "NSApplicationCrashOnExceptions");
@@ -114,7 +117,7 @@ TEST_F(NSUserDefaultsTest, ValuesKeepTheirTypesAcrossARelaunch) {
   EXPECT_EQ(defaults().objectForKey("IconDisplayManager.cache.com.apple.Safari"),
             PropertyList(cache));
   EXPECT_EQ(defaults().objectForKey("firstLaunchDate"),
-            PropertyList(PropertyList::Date{789296400.125}));
+            PropertyList(NSDate::dateWithTimeIntervalSinceReferenceDate(789296400.125)));
   EXPECT_EQ(defaults().objectForKey("numberOfLaunches"), PropertyList(-2));
   EXPECT_EQ(defaults().objectForKey("width"), PropertyList(16.0));
   EXPECT_EQ(defaults().objectForKey("NSApplicationCrashOnExceptions"), PropertyList(true));
@@ -199,6 +202,8 @@ TEST_F(NSUserDefaultsTest, ADamagedFileReadsAsEmptyAndIsSetAsideBeforeTheFirstWr
     EXPECT_EQ(storedDomain(), PropertyList(Dictionary{{"bookmarkFaviconsEnabled", true}}));
     ASSERT_EQ(mac().record().size(), notesBefore + 2);
     EXPECT_NE(mac().record().back().find(aside), std::string::npos);
+    // The system log is the application's alone.
+    EXPECT_TRUE(mac().service<sim::SystemLog>().messages().empty());
 
     // Set aside once: later writes just replace the new file.
     defaults().setBool(false, "bookmarkFaviconsEnabled");

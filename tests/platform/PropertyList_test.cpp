@@ -13,7 +13,10 @@ namespace {
 
 using Dictionary = PropertyList::Dictionary;
 using Array = PropertyList::Array;
-using Date = PropertyList::Date;
+
+NSDate Date(double sinceReferenceDate) {
+  return NSDate::dateWithTimeIntervalSinceReferenceDate(sinceReferenceDate);
+}
 
 std::optional<PropertyList> read(std::string_view bytes, NSPropertyListFormat* format = nullptr) {
   return NSPropertyListSerialization::propertyListWithData(bytes, format);
@@ -43,8 +46,8 @@ PropertyList everyKind() {
       {"wholeReal", 16.0},
       {"yes", true},
       {"no", false},
-      {"launch", Date{789296400.25}},
-      {"before2001", Date{-1.5}},
+      {"launch", Date(789296400.25)},
+      {"before2001", Date(-1.5)},
       {"bytes", allBytes},
       {"empty", ""},
       {"text", "Favoriten – é 😀 <&>"},
@@ -66,7 +69,7 @@ TEST(PropertyListTest, XMLAndBinaryKeepEveryKindOfValue) {
     Dictionary expected = *everyKind().dictionary();
     Dictionary actual = *back->dictionary();
     if (format == NSPropertyListXMLFormat_v1_0) {
-      expected.insert_or_assign("launch", Date{789296400});
+      expected.insert_or_assign("launch", Date(789296400));
       expected.erase("before2001");
       actual.erase("before2001");
     }
@@ -142,7 +145,7 @@ TEST(PropertyListTest, ReadsBinaryWrittenByThePlatform) {
   ASSERT_TRUE(list->array());
   ASSERT_EQ(list->array()->size(), 3u);
   EXPECT_EQ((*list->array())[0].integer(), -5);
-  EXPECT_EQ((*list->array())[1].date(), Date{1.5});
+  EXPECT_EQ((*list->array())[1].date(), Date(1.5));
   EXPECT_EQ(*(*list->array())[2].string(), "caf\uFFFD");
 
   // The platform writes an object once and refers to it wherever it occurs.
@@ -163,7 +166,7 @@ TEST(PropertyListTest, ReadsXMLTextAsTheFileGivesIt) {
       "<key>r</key><real>0.05</real></dict></plist>");
   ASSERT_TRUE(list);
   EXPECT_EQ(list->objectForKey("n")->integer(), -7);
-  EXPECT_EQ(list->objectForKey("d")->date(), Date{789296400});
+  EXPECT_EQ(list->objectForKey("d")->date(), Date(789296400));
   EXPECT_EQ(*list->objectForKey("bad")->string(), "a\uFFFDb");
   ASSERT_TRUE(list->objectForKey("k\uFFFD"));
   EXPECT_EQ(list->objectForKey("r")->real(), 0.05);
