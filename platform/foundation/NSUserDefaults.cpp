@@ -199,7 +199,8 @@ void NSUserDefaults::setDouble(double value, std::string_view key) { setObject(v
 
 void NSUserDefaults::removeObjectForKey(std::string_view key) {
   auto it = values_.find(key);
-  if (it != values_.end()) values_.erase(it);
+  if (it == values_.end()) return;  // nothing changes, so nothing is written or told
+  values_.erase(it);
   changed(std::string(key));
 }
 

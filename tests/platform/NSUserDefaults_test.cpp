@@ -132,6 +132,7 @@ TEST_F(NSUserDefaultsTest, ValuesKeepTheirTypesAcrossARelaunch) {
 
 TEST_F(NSUserDefaultsTest, NothingIsWrittenUntilSomethingIsSet) {
   EXPECT_FALSE(defaults().boolForKey("tabFaviconsDisabled"));
+  defaults().removeObjectForKey("tabFaviconsDisabled");
   EXPECT_FALSE(fileBytes(preferencesPath));
 }
 
