@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/PropertyList.h"
 #include "platform/sim/AccessibilityServer.h"
 #include "platform/sim/Mac.h"
 #include "platform/sim/Safari.h"
@@ -10,34 +11,13 @@ namespace sim {
 
 namespace {
 
-std::string escapeXML(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string infoPlist(const ApplicationBundle& bundle) {
-  std::string text =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-      "<plist version=\"1.0\">\n<dict>\n";
-  auto entry = [&text](std::string_view key, std::string_view value) {
-    text += "\t<key>" + escapeXML(key) + "</key>\n\t<string>" + escapeXML(value) + "</string>\n";
-  };
-  entry("CFBundleIdentifier", bundle.bundleIdentifier);
-  entry("CFBundleName", bundle.name);
-  entry("CFBundleShortVersionString", bundle.version);
-  entry("CFBundlePackageType", "APPL");
-  text += "</dict>\n</plist>\n";
-  return text;
+  PropertyList::Dictionary info{{"CFBundleIdentifier", bundle.bundleIdentifier},
+                                {"CFBundleName", bundle.name},
+                                {"CFBundleShortVersionString", bundle.version},
+                                {"CFBundlePackageType", "APPL"}};
+  return NSPropertyListSerialization::dataWithPropertyList(info, NSPropertyListXMLFormat_v1_0)
+      .value_or(std::string());
 }
 
 }  // namespace

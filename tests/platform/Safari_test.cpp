@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/PropertyList.h"
 #include "platform/sim/Applications.h"
 #include "platform/sim/SafariLayout.h"
 #include "platform/sim/WindowServer.h"
@@ -50,10 +51,10 @@ TEST_F(SafariModelTest, LaunchOpensWindowsWithTheFirstInFront) {
   ASSERT_TRUE(process);
   EXPECT_EQ(process->bundleIdentifier, "com.apple.Safari");
   EXPECT_EQ(process->bundlePath, "/Applications/Safari.app");
-  auto plist = mac().disk().readFile("/Applications/Safari.app/Contents/Info.plist");
-  ASSERT_TRUE(plist);
-  EXPECT_NE(plist->find("<key>CFBundleShortVersionString</key>\n\t<string>11.1.2</string>"),
-            std::string::npos);
+  auto info = dictionaryWithContentsOfFile("/Applications/Safari.app/Contents/Info.plist");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(*info->at("CFBundleShortVersionString").string(), "11.1.2");
+  EXPECT_EQ(*info->at("CFBundleIdentifier").string(), "com.apple.Safari");
   EXPECT_EQ(browsers().safari(safari.pid()), &safari);
   EXPECT_EQ(browsers().running(sim::kSafariTechnologyPreviewBundleIdentifier), nullptr);
 }
