@@ -25,6 +25,7 @@ namespace sim {
 class Mac;
 struct MouseEvent;
 class SafariAccessibility;
+struct SafariWindowLayout;
 
 inline constexpr std::string_view kSafariBundleIdentifier = "com.apple.Safari";
 inline constexpr std::string_view kSafariTechnologyPreviewBundleIdentifier =

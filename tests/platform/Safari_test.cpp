@@ -1,5 +1,6 @@
 #include "platform/sim/Safari.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include "platform/foundation/PropertyList.h"
@@ -131,6 +132,28 @@ TEST_F(SafariModelTest, WindowsAreOnTheWindowServerInSafarisOrder) {
   mac().service<sim::Applications>().quit(safari.pid());
   EXPECT_TRUE(server.windowsFrontToBack().empty());
   EXPECT_TRUE(browsers().all().empty());
+}
+
+TEST_F(SafariModelTest, DrawingMarksTheSelectedTab) {
+  auto& safari = launchTwoWindows();
+  const auto* window = mac().service<sim::WindowServer>().windowsFrontToBack()[0];
+  ASSERT_TRUE(window->draw);
+  auto* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1440, 900);
+  auto* cr = cairo_create(surface);
+  window->draw(cr);
+  cairo_surface_flush(surface);
+  // The grey of a pixel in a tab's lower part, below its title; the context's y runs down
+  // from the screen's top edge.
+  auto grey = [&](const CGRect& tab) {
+    const int x = static_cast<int>(tab.origin.x + tab.size.width - 10);
+    const int y = static_cast<int>(900 - tab.origin.y - 3);
+    const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    return row[x * 4];
+  };
+  const auto layout = *safari.layout(safari.windows()[0].id);
+  EXPECT_GT(grey(layout.tabs[0].frame), grey(layout.tabs[1].frame));
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
 }
 
 TEST(SafariLayoutTest, BarsStackUnderTheToolbarAndTabsShareTheBar) {
