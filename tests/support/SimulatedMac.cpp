@@ -38,3 +38,7 @@ void SimulatedMacTest::relaunchApplication() {
 }
 
 }  // namespace testing_support
+
+// Fontconfig keeps its caches until the process ends; drawing text the first time must not
+// count as a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
