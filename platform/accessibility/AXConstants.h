@@ -22,7 +22,6 @@ inline constexpr std::string_view NSAccessibilityMainWindowAttribute = "AXMainWi
 inline constexpr std::string_view NSAccessibilityFrontmostAttribute = "AXFrontmost";
 inline constexpr std::string_view NSAccessibilityFocusedAttribute = "AXFocused";
 inline constexpr std::string_view NSAccessibilityMainAttribute = "AXMain";
-inline constexpr std::string_view NSAccessibilityEnabledAttribute = "AXEnabled";
 inline constexpr std::string_view NSAccessibilityTabsAttribute = "AXTabs";
 
 // Roles

@@ -12,5 +12,3 @@ bool AXIsProcessTrustedWithOptions(const std::map<std::string, bool, std::less<>
   }
   return false;
 }
-
-bool AXIsProcessTrusted() { return sim::Mac::current().accessibilityTrusted; }

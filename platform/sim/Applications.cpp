@@ -59,6 +59,8 @@ const ApplicationBundle* Applications::installed(std::string_view bundleIdentifi
 std::shared_ptr<Process> Applications::launch(std::string_view bundleIdentifier) {
   const ApplicationBundle* bundle = installed(bundleIdentifier);
   if (!bundle) return nullptr;
+  // As the system does: an application that runs already is not started twice.
+  if (auto process = running(bundleIdentifier)) return process;
   auto process = mac_.processes().launch(bundle->name, bundle->bundleIdentifier, bundle->path);
   if (isSafariBundleIdentifier(bundleIdentifier)) mac_.service<Browsers>().attach(process);
   return process;

@@ -270,13 +270,6 @@ void Safari::setTabTitle(int windowID, std::size_t index, std::string title,
   });
 }
 
-void Safari::setTabURL(int windowID, std::size_t index, std::optional<std::string> url) {
-  change([&] {
-    auto* w = findWindow(windowID);
-    if (w && index < w->tabs.size()) w->tabs[index].url = std::move(url);
-  });
-}
-
 void Safari::showPopover(int windowID, std::size_t button, CGRect frame) {
   const auto* w = window(windowID);
   if (!w || button >= safariToolbarButtonTitles().size()) return;

@@ -121,7 +121,6 @@ class Safari {
   void moveTab(int windowID, std::size_t from, std::size_t to);
   void setTabTitle(int windowID, std::size_t index, std::string title,
                    std::optional<std::string> label = {});
-  void setTabURL(int windowID, std::size_t index, std::optional<std::string> url);
   void showPopover(int windowID, std::size_t button, CGRect frame);
   void hidePopover(int windowID);
   int addScrollArea(CGRect frame);
@@ -144,9 +143,6 @@ class Safari {
   // Texts Safari gives its bars, in the language it runs in.
   std::string tabBarDescription = "Tab bar";
   std::string favoritesBarDescription = "Favorites bar";
-
-  // The model's part of the accessibility tree (for the platform and the tests).
-  SafariAccessibility& accessibility() { return *accessibility_; }
 
  private:
   struct Snapshot;
@@ -184,8 +180,8 @@ class Browsers {
   // Installs a Safari flavour's bundle ("/Applications/Safari.app" or
   // "/Applications/Safari Technology Preview.app") with that short version.
   void install(std::string_view bundleIdentifier, std::string version);
-  // Launches the installed flavour (installing it first when missing, at version "11.1.2") and
-  // opens the windows; the first spec ends up in front.
+  // Launches the installed flavour (installing it first when missing, at version "11.1.2"; a
+  // running one is taken as it is) and opens the windows; the first spec ends up in front.
   Safari& launch(std::string_view bundleIdentifier, const std::vector<SafariWindowSpec>& windows = {});
 
   Safari* safari(pid_t pid) const;

@@ -86,21 +86,6 @@ std::shared_ptr<AXNode> SafariAccessibility::tabBar(int windowID) const {
   return it == windows_.end() ? nullptr : it->second.tabBar;
 }
 
-std::shared_ptr<AXNode> SafariAccessibility::favoritesBar(int windowID) const {
-  auto it = windows_.find(windowID);
-  return it == windows_.end() ? nullptr : it->second.favoritesBar;
-}
-
-std::shared_ptr<AXNode> SafariAccessibility::toolbar(int windowID) const {
-  auto it = windows_.find(windowID);
-  return it == windows_.end() ? nullptr : it->second.toolbar;
-}
-
-std::shared_ptr<AXNode> SafariAccessibility::barsGroup(int windowID) const {
-  auto it = windows_.find(windowID);
-  return it == windows_.end() ? nullptr : it->second.barsGroup;
-}
-
 std::shared_ptr<AXNode> SafariAccessibility::popover(int windowID) const {
   auto it = windows_.find(windowID);
   return it == windows_.end() ? nullptr : it->second.popover;

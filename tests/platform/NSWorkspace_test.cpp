@@ -77,6 +77,9 @@ TEST_F(NSWorkspaceTest, FrontmostAndActiveAreSeparateFacts) {
 
   auto finder = applications().launchProcess("Finder", "com.apple.finder");
   auto tool = applications().launchProcess("tool");
+  std::vector<std::pair<std::optional<sim::pid_t>, std::optional<sim::pid_t>>> changes;
+  auto listening = applications().listenToActivation(
+      [&changes](auto from, auto to) { changes.emplace_back(from, to); });
   applications().setFrontmost(finder->pid);
   auto front = workspace.frontmostApplication();
   ASSERT_TRUE(front);
@@ -96,6 +99,15 @@ TEST_F(NSWorkspaceTest, FrontmostAndActiveAreSeparateFacts) {
   applications().setFrontmost(tool->pid);
   EXPECT_EQ(workspace.frontmostApplication()->bundleIdentifier(), std::nullopt);
   EXPECT_EQ(workspace.frontmostApplication()->bundleURL(), nullptr);
+
+  // Quitting the active application leaves none active.
+  applications().activate(tool->pid);
+  applications().quit(tool->pid);
+  EXPECT_EQ(applications().active(), std::nullopt);
+  const sim::pid_t self = current->processIdentifier();
+  EXPECT_EQ(changes, (std::vector<std::pair<std::optional<sim::pid_t>, std::optional<sim::pid_t>>>{
+                         {std::nullopt, finder->pid}, {finder->pid, self}, {self, tool->pid},
+                         {tool->pid, std::nullopt}}));
 
   applications().quit(finder->pid);
   EXPECT_TRUE(front->isTerminated());

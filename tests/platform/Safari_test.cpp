@@ -57,6 +57,8 @@ TEST_F(SafariModelTest, LaunchOpensWindowsWithTheFirstInFront) {
   EXPECT_EQ(*info->at("CFBundleShortVersionString").string(), "11.1.2");
   EXPECT_EQ(*info->at("CFBundleIdentifier").string(), "com.apple.Safari");
   EXPECT_EQ(browsers().safari(safari.pid()), &safari);
+  EXPECT_EQ(&browsers().launch(sim::kSafariBundleIdentifier), &safari) << "never twice";
+  EXPECT_EQ(browsers().all().size(), 1u);
   EXPECT_EQ(browsers().running(sim::kSafariTechnologyPreviewBundleIdentifier), nullptr);
 }
 
