@@ -20,10 +20,11 @@ std::string described(const std::optional<std::string>& text) { return text ? *t
 
 }  // namespace
 
-std::optional<AXAttributeValue> UIElementUtilities::valueOfAttribute(std::string_view attribute,
-                                                                     const AXUIElementRef& element) {
+std::optional<AXAttributeValue> UIElementUtilities::valueOfAttribute(
+    std::string_view attribute, const AXUIElementRef& element) {
   std::optional<AXAttributeValue> value;
-  if (AXUIElementCopyAttributeValue(element, attribute, &value) != kAXErrorSuccess) return std::nullopt;
+  if (AXUIElementCopyAttributeValue(element, attribute, &value) != kAXErrorSuccess)
+    return std::nullopt;
   return value;
 }
 
@@ -84,9 +85,11 @@ void UIElementUtilities::performAction(std::string_view action, const AXUIElemen
   AXUIElementPerformAction(element, action);
 }
 
-bool UIElementUtilities::canSetAttribute(std::string_view attribute, const AXUIElementRef& element) {
+bool UIElementUtilities::canSetAttribute(std::string_view attribute,
+                                         const AXUIElementRef& element) {
   bool settable = false;
-  if (AXUIElementIsAttributeSettable(element, attribute, &settable) != kAXErrorSuccess) return false;
+  if (AXUIElementIsAttributeSettable(element, attribute, &settable) != kAXErrorSuccess)
+    return false;
   return settable;
 }
 
@@ -125,7 +128,8 @@ void UIElementUtilities::setStringValue(std::string_view stringValue, std::strin
           replacement = AXAttributeValue::fromAXValue(AXValueCreate(kAXValueCFRangeType, &r));
         break;
       }
-      default: break;
+      default:
+        break;
     }
   } else if (current->isText()) {
     replacement = AXAttributeValue::fromText(text);
@@ -136,7 +140,8 @@ void UIElementUtilities::setStringValue(std::string_view stringValue, std::strin
   if (replacement) AXUIElementSetAttributeValue(element, attribute, *replacement);
 }
 
-std::optional<AXAttributeValue> UIElementUtilities::parentOfUIElement(const AXUIElementRef& element) {
+std::optional<AXAttributeValue> UIElementUtilities::parentOfUIElement(
+    const AXUIElementRef& element) {
   return valueOfAttribute(NSAccessibilityParentAttribute, element);
 }
 
@@ -144,7 +149,8 @@ std::optional<AXAttributeValue> UIElementUtilities::roleOfUIElement(const AXUIEl
   return valueOfAttribute(NSAccessibilityRoleAttribute, element);
 }
 
-std::optional<AXAttributeValue> UIElementUtilities::titleOfUIElement(const AXUIElementRef& element) {
+std::optional<AXAttributeValue> UIElementUtilities::titleOfUIElement(
+    const AXUIElementRef& element) {
   return valueOfAttribute(NSAccessibilityTitleAttribute, element);
 }
 
@@ -165,11 +171,13 @@ NSPoint UIElementUtilities::carbonScreenPointFromCocoaScreenPoint(NSPoint point)
 NSPoint UIElementUtilities::originOfUIElement(const AXUIElementRef& element) {
   auto value = valueOfAttribute(NSAccessibilityPositionAttribute, element);
   CGPoint origin;
-  if (!value || !AXValueGetValue(value->asAXValue(), kAXValueCGPointType, &origin)) return NSPoint{};
+  if (!value || !AXValueGetValue(value->asAXValue(), kAXValueCGPointType, &origin))
+    return NSPoint{};
   return origin;
 }
 
-std::string UIElementUtilities::stringDescriptionOfAXValue(const AXValueRef& value, bool beingVerbose) {
+std::string UIElementUtilities::stringDescriptionOfAXValue(const AXValueRef& value,
+                                                           bool beingVerbose) {
   switch (AXValueGetType(value)) {
     case kAXValueCGPointType: {
       CGPoint p;
@@ -193,7 +201,8 @@ std::string UIElementUtilities::stringDescriptionOfAXValue(const AXValueRef& val
       return format(beingVerbose ? "<AXRangeValue pos=%ld len=%ld>" : "pos=%ld len=%ld", r.location,
                     r.length);
     }
-    default: break;
+    default:
+      break;
   }
   return "AXValue???";
 }
@@ -202,7 +211,8 @@ std::optional<std::string> UIElementUtilities::descriptionOfValue(
     const std::optional<AXAttributeValue>& value, bool beingVerbose) {
   if (!value) return std::nullopt;
   if (auto axValue = value->asAXValue()) return stringDescriptionOfAXValue(axValue, beingVerbose);
-  if (const auto* list = value->asList()) return format("<array of size %lu>", static_cast<unsigned long>(list->size()));
+  if (const auto* list = value->asList())
+    return format("<array of size %lu>", static_cast<unsigned long>(list->size()));
   if (auto element = value->asElement()) {
     auto role = roleOfUIElement(element);
     if (!role) return element->description();
@@ -260,9 +270,8 @@ std::string UIElementUtilities::stringDescriptionOfUIElement(const AXUIElementRe
   return text;
 }
 
-std::optional<std::string> UIElementUtilities::descriptionForUIElement(const AXUIElementRef& element,
-                                                                       std::string_view attribute,
-                                                                       bool beingVerbose) {
+std::optional<std::string> UIElementUtilities::descriptionForUIElement(
+    const AXUIElementRef& element, std::string_view attribute, bool beingVerbose) {
   if (attribute == NSAccessibilityChildrenAttribute || attribute == NSAccessibilityRowsAttribute) {
     CFIndex count = 0;
     if (AXUIElementGetAttributeValueCount(element, attribute, &count) == kAXErrorSuccess)
@@ -271,7 +280,8 @@ std::optional<std::string> UIElementUtilities::descriptionForUIElement(const AXU
   return descriptionOfValue(valueOfAttribute(attribute, element), beingVerbose);
 }
 
-std::string UIElementUtilities::descriptionOfAXDescriptionOfUIElement(const AXUIElementRef& element) {
+std::string UIElementUtilities::descriptionOfAXDescriptionOfUIElement(
+    const AXUIElementRef& element) {
   auto value = valueOfAttribute(NSAccessibilityDescriptionAttribute, element);
   if (!value) return "No Description";
   std::string text = value->description();

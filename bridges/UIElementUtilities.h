@@ -33,8 +33,10 @@ class UIElementUtilities : public NSObject {
   static NSSize sizeOfUIElement(const AXUIElementRef& element);
 
   static pid_t processIdentifierOfUIElement(const AXUIElementRef& element);
-  static std::optional<std::vector<std::string>> attributeNamesOfUIElement(const AXUIElementRef& element);
-  static std::optional<std::vector<std::string>> actionNamesOfUIElement(const AXUIElementRef& element);
+  static std::optional<std::vector<std::string>> attributeNamesOfUIElement(
+      const AXUIElementRef& element);
+  static std::optional<std::vector<std::string>> actionNamesOfUIElement(
+      const AXUIElementRef& element);
   static std::optional<std::string> descriptionOfAction(std::string_view action,
                                                         const AXUIElementRef& element);
   static void performAction(std::string_view action, const AXUIElementRef& element);

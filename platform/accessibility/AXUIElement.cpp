@@ -61,7 +61,8 @@ AXError AXUIElementCopyAttributeValue(const AXUIElementRef& element, std::string
   });
 }
 
-AXError AXUIElementCopyAttributeNames(const AXUIElementRef& element, std::vector<std::string>* names) {
+AXError AXUIElementCopyAttributeNames(const AXUIElementRef& element,
+                                      std::vector<std::string>* names) {
   return message(element, Message::read, [&](sim::AXNode& node) {
     if (names) {
       names->clear();

@@ -4,8 +4,8 @@
 #include "platform/sim/Applications.h"
 #include "platform/sim/Mac.h"
 
-NSRunningApplication::NSRunningApplication(pid_t pid, std::string name, std::string bundleIdentifier,
-                                           std::string bundlePath)
+NSRunningApplication::NSRunningApplication(pid_t pid, std::string name,
+                                           std::string bundleIdentifier, std::string bundlePath)
     : pid_(pid),
       name_(std::move(name)),
       bundleIdentifier_(std::move(bundleIdentifier)),

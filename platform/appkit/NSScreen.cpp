@@ -4,6 +4,7 @@
 
 std::vector<std::shared_ptr<NSScreen>> NSScreen::screens() {
   std::vector<std::shared_ptr<NSScreen>> result;
-  for (const auto& frame : sim::Mac::current().screens) result.push_back(std::make_shared<NSScreen>(frame));
+  for (const auto& frame : sim::Mac::current().screens)
+    result.push_back(std::make_shared<NSScreen>(frame));
   return result;
 }

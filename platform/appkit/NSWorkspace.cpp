@@ -21,18 +21,19 @@ NSWorkspace::NSWorkspace() {
   auto& mac = sim::Mac::current();
   auto application = mac.processes().thisApplication();
   const sim::pid_t self = application ? application->pid : 0;
-  processToken_ = mac.processes().listen([&mac, self](sim::ProcessChange change, const auto& process) {
-    const auto& name = change == sim::ProcessChange::launched
-                           ? NSWorkspaceDidLaunchApplicationNotification
-                           : NSWorkspaceDidTerminateApplicationNotification;
-    // Announced from the main queue, once the running list shows the change, and only to the
-    // run of the application that is listening.
-    mac.mainRunLoop().dispatchAsync([&mac, self, name, app = runningApplication(*process)] {
-      auto current = mac.processes().thisApplication();
-      if (!current || current->pid != self) return;
-      workspaceNotificationCenter().postNotificationName(name, nullptr, app);
-    });
-  });
+  processToken_ =
+      mac.processes().listen([&mac, self](sim::ProcessChange change, const auto& process) {
+        const auto& name = change == sim::ProcessChange::launched
+                               ? NSWorkspaceDidLaunchApplicationNotification
+                               : NSWorkspaceDidTerminateApplicationNotification;
+        // Announced from the main queue, once the running list shows the change, and only to the
+        // run of the application that is listening.
+        mac.mainRunLoop().dispatchAsync([&mac, self, name, app = runningApplication(*process)] {
+          auto current = mac.processes().thisApplication();
+          if (!current || current->pid != self) return;
+          workspaceNotificationCenter().postNotificationName(name, nullptr, app);
+        });
+      });
 }
 
 NSWorkspace& NSWorkspace::sharedWorkspace() {
@@ -65,4 +66,6 @@ bool NSWorkspace::openURL(const NSURL& url) {
   return true;
 }
 
-NSNotificationCenter& NSWorkspace::notificationCenter() const { return workspaceNotificationCenter(); }
+NSNotificationCenter& NSWorkspace::notificationCenter() const {
+  return workspaceNotificationCenter();
+}

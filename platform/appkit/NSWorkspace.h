@@ -30,7 +30,8 @@ class NSWorkspace : public NSObject {
   std::shared_ptr<NSRunningApplication> frontmostApplication() const;
   std::vector<std::shared_ptr<NSRunningApplication>> runningApplications() const;
   // The installed bundle's folder as a file URL; null when none has that identifier.
-  std::shared_ptr<NSURL> URLForApplicationWithBundleIdentifier(std::string_view bundleIdentifier) const;
+  std::shared_ptr<NSURL> URLForApplicationWithBundleIdentifier(
+      std::string_view bundleIdentifier) const;
   // The simulated Mac notes every URL opened in its record ("opened URL <text>").
   bool openURL(const NSURL& url);
 

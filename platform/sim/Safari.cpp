@@ -150,7 +150,8 @@ int Safari::openWindow(const SafariWindowSpec& spec) {
     for (const auto& t : spec.tabs) w.tabs.push_back(makeTab(t));
     if (w.tabs.empty()) w.tabs.push_back(makeTab({"Untitled"}));
     // Exactly one selected: the first that says so, else the first.
-    auto selected = std::find_if(w.tabs.begin(), w.tabs.end(), [](const SafariTab& t) { return t.selected; });
+    auto selected =
+        std::find_if(w.tabs.begin(), w.tabs.end(), [](const SafariTab& t) { return t.selected; });
     if (selected == w.tabs.end()) selected = w.tabs.begin();
     for (auto& t : w.tabs) t.selected = &t == &*selected;
     windows_.insert(windows_.begin(), std::move(w));
@@ -292,7 +293,8 @@ int Safari::addScrollArea(CGRect frame) {
 
 void Safari::removeScrollArea(int scrollAreaID) {
   change([&] {
-    std::erase_if(scrollAreas_, [scrollAreaID](const SafariScrollArea& a) { return a.id == scrollAreaID; });
+    std::erase_if(scrollAreas_,
+                  [scrollAreaID](const SafariScrollArea& a) { return a.id == scrollAreaID; });
   });
 }
 
@@ -358,7 +360,8 @@ void Browsers::install(std::string_view bundleIdentifier, std::string version) {
       {std::string(bundleIdentifier), name, std::move(version), "/Applications/" + name + ".app"});
 }
 
-Safari& Browsers::launch(std::string_view bundleIdentifier, const std::vector<SafariWindowSpec>& windows) {
+Safari& Browsers::launch(std::string_view bundleIdentifier,
+                         const std::vector<SafariWindowSpec>& windows) {
   auto& applications = mac_.service<Applications>();
   if (!applications.installed(bundleIdentifier)) install(bundleIdentifier, "11.1.2");
   auto process = applications.launch(bundleIdentifier);

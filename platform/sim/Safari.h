@@ -37,8 +37,8 @@ struct SafariTabSpec {
   std::string title;
   std::optional<std::string> url;
   bool selected = false;
-  bool pinned = false;                // narrow, at a fixed width, like Safari's pinned tabs
-  std::optional<std::string> label;   // the accessibility description, when it differs from title
+  bool pinned = false;               // narrow, at a fixed width, like Safari's pinned tabs
+  std::optional<std::string> label;  // the accessibility description, when it differs from title
 };
 
 struct SafariBookmark {
@@ -182,7 +182,8 @@ class Browsers {
   void install(std::string_view bundleIdentifier, std::string version);
   // Launches the installed flavour (installing it first when missing, at version "11.1.2"; a
   // running one is taken as it is) and opens the windows; the first spec ends up in front.
-  Safari& launch(std::string_view bundleIdentifier, const std::vector<SafariWindowSpec>& windows = {});
+  Safari& launch(std::string_view bundleIdentifier,
+                 const std::vector<SafariWindowSpec>& windows = {});
 
   Safari* safari(pid_t pid) const;
   Safari* running(std::string_view bundleIdentifier) const;

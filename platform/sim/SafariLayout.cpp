@@ -69,8 +69,8 @@ SafariWindowLayout layOutSafariWindow(const SafariWindow& window) {
     // Three on the left, three on the right, the address field between them.
     const CGFloat left = i < 3 ? x + 8 + 32 * static_cast<CGFloat>(i)
                                : right - 8 - kButtonWidth - 32 * static_cast<CGFloat>(5 - i);
-    layout.toolbarButtons.push_back({CGRectMake(left, buttonY, kButtonWidth, kButtonHeight),
-                                     titles[i]});
+    layout.toolbarButtons.push_back(
+        {CGRectMake(left, buttonY, kButtonWidth, kButtonHeight), titles[i]});
   }
   top += M::toolbarHeight;
 
@@ -78,12 +78,14 @@ SafariWindowLayout layOutSafariWindow(const SafariWindow& window) {
   CGFloat next = x + 8;
   for (std::size_t i = 0; i < window.favorites.size(); ++i) {
     const auto& bookmark = window.favorites[i];
-    const CGFloat width = std::min(
-        kFavoriteMaxWidth, 16 + kCharacterWidth * static_cast<CGFloat>(::characterCount(bookmark.title)));
+    const CGFloat width =
+        std::min(kFavoriteMaxWidth,
+                 16 + kCharacterWidth * static_cast<CGFloat>(::characterCount(bookmark.title)));
     // The rest would go into the bar's overflow menu.
     if (next + width > right - 8) break;
     layout.favoriteButtons.push_back(
-        {CGRectMake(next, layout.favoritesBar.origin.y + 2, width, kFavoriteHeight), bookmark.title});
+        {CGRectMake(next, layout.favoritesBar.origin.y + 2, width, kFavoriteHeight),
+         bookmark.title});
     layout.favoriteIndices.push_back(i);
     next += width + 4;
   }
@@ -95,7 +97,8 @@ SafariWindowLayout layOutSafariWindow(const SafariWindow& window) {
   std::size_t pinned = 0;
   for (const auto& tab : window.tabs) pinned += tab.pinned ? 1 : 0;
   const std::size_t normal = window.tabs.size() - pinned;
-  const CGFloat shared = std::max<CGFloat>(0, frame.size.width - M::pinnedTabWidth * static_cast<CGFloat>(pinned));
+  const CGFloat shared =
+      std::max<CGFloat>(0, frame.size.width - M::pinnedTabWidth * static_cast<CGFloat>(pinned));
   const CGFloat normalWidth = normal ? shared / static_cast<CGFloat>(normal) : 0;
   // Edges land on whole points and the tabs tile the bar without gaps.
   CGFloat exact = x;
@@ -108,8 +111,8 @@ SafariWindowLayout layOutSafariWindow(const SafariWindow& window) {
     tabLayout.narrow = tab.pinned || tabLayout.frame.size.width < M::narrowTabWidth;
     const std::string& text = tab.label ? *tab.label : tab.title;
     if (tabLayout.narrow) {
-      const auto fits = static_cast<std::size_t>(
-          std::max<CGFloat>(1, std::floor((tabLayout.frame.size.width - kTabPadding) / kCharacterWidth)));
+      const auto fits = static_cast<std::size_t>(std::max<CGFloat>(
+          1, std::floor((tabLayout.frame.size.width - kTabPadding) / kCharacterWidth)));
       tabLayout.description = prefixOfCharacters(text, fits);
     } else {
       tabLayout.description = text;

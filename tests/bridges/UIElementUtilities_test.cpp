@@ -16,11 +16,12 @@ class UIElementUtilitiesTest : public testing_support::SimulatedMacTest {
  protected:
   UIElementUtilitiesTest() {
     safari = &mac().service<sim::Browsers>().launch(
-        sim::kSafariBundleIdentifier,
-        {{CGRectMake(100, 60, 1200, 800),
-          false,
-          {{"Example Domain", "https://www.example.com/", true}, {"Old site", std::nullopt}, {"", std::nullopt}},
-          {{"Example", "https://www.example.com/"}}}});
+        sim::kSafariBundleIdentifier, {{CGRectMake(100, 60, 1200, 800),
+                                        false,
+                                        {{"Example Domain", "https://www.example.com/", true},
+                                         {"Old site", std::nullopt},
+                                         {"", std::nullopt}},
+                                        {{"Example", "https://www.example.com/"}}}});
     app = AXUIElementCreateApplication(safari->pid());
     window = toAXUIElement(subscript(app, NSAccessibilityFocusedWindowAttribute));
     windowChildren = children(window);
@@ -71,12 +72,19 @@ TEST_F(UIElementUtilitiesTest, FramesAreScreenRectanglesOfTheFirstScreen) {
     CGRect expected;
   };
   const Case cases[] = {
-      {"one screen", {CGRectMake(0, 0, 1440, 900)}, CGRectMake(100, 50, 800, 600), CGRectMake(100, 250, 800, 600)},
-      {"above the first screen", {CGRectMake(0, 0, 1440, 900)}, CGRectMake(100, -1000, 800, 600),
+      {"one screen",
+       {CGRectMake(0, 0, 1440, 900)},
+       CGRectMake(100, 50, 800, 600),
+       CGRectMake(100, 250, 800, 600)},
+      {"above the first screen",
+       {CGRectMake(0, 0, 1440, 900)},
+       CGRectMake(100, -1000, 800, 600),
        CGRectMake(100, 1300, 800, 600)},
       {"no screen", {}, CGRectMake(100, 50, 800, 600), CGRectMake(100, -650, 800, 600)},
-      {"the first screen decides", {CGRectMake(0, 100, 1440, 900), CGRectMake(-1920, 0, 1920, 1200)},
-       CGRectMake(100, 50, 800, 600), CGRectMake(100, 350, 800, 600)},
+      {"the first screen decides",
+       {CGRectMake(0, 100, 1440, 900), CGRectMake(-1920, 0, 1920, 1200)},
+       CGRectMake(100, 50, 800, 600),
+       CGRectMake(100, 350, 800, 600)},
   };
   for (const auto& c : cases) {
     mac().screens = c.screens;
@@ -101,7 +109,8 @@ TEST_F(UIElementUtilitiesTest, MissingOrWrongKindOfPositionOrSizeGivesZero) {
     EXPECT_EQ(U::frameOfUIElement(e), CGRectZero);
   }
   EXPECT_EQ(U::frameOfUIElement(app), CGRectZero);
-  EXPECT_EQ(U::sizeOfUIElement(makeAXUIElement(fixtureElement({{"AXSize", point(1, 2)}}))), NSSize{});
+  EXPECT_EQ(U::sizeOfUIElement(makeAXUIElement(fixtureElement({{"AXSize", point(1, 2)}}))),
+            NSSize{});
   EXPECT_EQ(U::sizeOfUIElement(tabs[0]), (NSSize{400, 24}));
   EXPECT_EQ(U::originOfUIElement(window), (NSPoint{100, 40})) << "not converted";
   EXPECT_EQ(U::originOfUIElement(app), NSPoint{});
@@ -123,7 +132,8 @@ TEST_F(UIElementUtilitiesTest, FirstWithStopsReadingAtTheFirstMatch) {
   auto numberRole = makeAXUIElement(fixtureElement({{"AXRole", AXAttributeValue::fromNumber(1)}}));
   auto noRole = makeAXUIElement(fixtureElement({}));
   auto group = makeAXUIElement(fixtureElement({{"AXRole", AXAttributeValue::fromText("AXGroup")}}));
-  auto group2 = makeAXUIElement(fixtureElement({{"AXRole", AXAttributeValue::fromText("AXGroup")}}));
+  auto group2 =
+      makeAXUIElement(fixtureElement({{"AXRole", AXAttributeValue::fromText("AXGroup")}}));
   EXPECT_TRUE(CFEqual(firstWith({numberRole, noRole, nullptr, group, group2}, "AXGroup"), group));
   EXPECT_EQ(firstWith({numberRole, noRole}, "1"), nullptr);
 }
@@ -151,7 +161,8 @@ TEST_F(UIElementUtilitiesTest, NavigationOrderAndFullScreenOnElementsThatLackThe
   EXPECT_TRUE(childrenInNavigationOrder(tabs[0]).empty());
   EXPECT_FALSE(isFullscreen(tabs[0]));
   EXPECT_FALSE(isFullscreen(window));
-  EXPECT_FALSE(isFullscreen(makeAXUIElement(fixtureElement({{"AXFullScreen", AXAttributeValue::fromNumber(1)}}))));
+  EXPECT_FALSE(isFullscreen(
+      makeAXUIElement(fixtureElement({{"AXFullScreen", AXAttributeValue::fromNumber(1)}}))));
 
   safari->setFullScreen(safari->windows()[0].id, true);
   EXPECT_TRUE(isFullscreen(window));
@@ -163,7 +174,8 @@ TEST_F(UIElementUtilitiesTest, NavigationOrderAndFullScreenOnElementsThatLackThe
 
 TEST_F(UIElementUtilitiesTest, NameConstantsAreMadeOncePerProcess) {
   EXPECT_EQ(NSAccessibilityRole::tabGroup(), "AXTabGroup");
-  EXPECT_EQ(NSAccessibilityAttributeName::childrenInNavigationOrder(), "AXChildrenInNavigationOrder");
+  EXPECT_EQ(NSAccessibilityAttributeName::childrenInNavigationOrder(),
+            "AXChildrenInNavigationOrder");
   EXPECT_EQ(NSAccessibilityAttributeName::fullscreen(), "AXFullScreen");
   EXPECT_EQ(&NSAccessibilityRole::tabGroup(), &NSAccessibilityRole::tabGroup());
 }
@@ -175,7 +187,8 @@ TEST_F(UIElementUtilitiesTest, ToAXUIElementKeepsNothingAndTakesTheElement) {
 }
 
 TEST_F(UIElementUtilitiesTest, CarbonPointUsesTheLastScreenContainingIt) {
-  mac().screens = {CGRectMake(0, 0, 1440, 900), CGRectMake(0, 0, 1920, 1200), CGRectMake(2000, 0, 800, 600)};
+  mac().screens = {CGRectMake(0, 0, 1440, 900), CGRectMake(0, 0, 1920, 1200),
+                   CGRectMake(2000, 0, 800, 600)};
   EXPECT_EQ(U::carbonScreenPointFromCocoaScreenPoint({100, 50}), (NSPoint{100, 1200 - 50 - 1}));
   EXPECT_EQ(U::carbonScreenPointFromCocoaScreenPoint({2100, 50}), (NSPoint{2100, 600 - 50 - 1}));
   EXPECT_EQ(U::carbonScreenPointFromCocoaScreenPoint({1950, 50}), (NSPoint{0, 0}));
@@ -194,7 +207,8 @@ TEST_F(UIElementUtilitiesTest, DescriptionsOfValues) {
   const Case cases[] = {
       {point(10, 20.5).asAXValue(), "x=10 y=20.5", "<AXPointValue x=10 y=20.5>"},
       {size(800, 600).asAXValue(), "w=800 h=600", "<AXSizeValue w=800 h=600>"},
-      {AXValueCreate(kAXValueCGRectType, &r), "x=1 y=2.5 w=3 h=4", "<AXRectValue  x=1 y=2.5 w=3 h=4>"},
+      {AXValueCreate(kAXValueCGRectType, &r), "x=1 y=2.5 w=3 h=4",
+       "<AXRectValue  x=1 y=2.5 w=3 h=4>"},
       {AXValueCreate(kAXValueCFRangeType, &range), "pos=5 len=6", "<AXRangeValue pos=5 len=6>"},
       {nullptr, "AXValue???", "AXValue???"},
   };
@@ -205,8 +219,10 @@ TEST_F(UIElementUtilitiesTest, DescriptionsOfValues) {
 
   EXPECT_EQ(U::descriptionOfValue(std::nullopt, false), std::nullopt);
   EXPECT_EQ(U::descriptionOfValue(point(1, 2), true), "<AXPointValue x=1 y=2>");
-  EXPECT_EQ(U::descriptionOfValue(U::valueOfAttribute("AXChildren", tabBar), false), "<array of size 3>");
-  EXPECT_EQ(U::descriptionOfValue(AXAttributeValue::fromElement(windowChildren[4]), false), "<AXGroup>");
+  EXPECT_EQ(U::descriptionOfValue(U::valueOfAttribute("AXChildren", tabBar), false),
+            "<array of size 3>");
+  EXPECT_EQ(U::descriptionOfValue(AXAttributeValue::fromElement(windowChildren[4]), false),
+            "<AXGroup>");
   EXPECT_EQ(U::descriptionOfValue(AXAttributeValue::fromElement(window), false),
             "<AXWindow: \u201CExample Domain\u201D>");
   EXPECT_EQ(U::descriptionOfValue(AXAttributeValue::fromText("plain"), false), "plain");
@@ -227,18 +243,23 @@ TEST_F(UIElementUtilitiesTest, LineageAndElementReports) {
                                          "<AXRadioButton>"};
   EXPECT_EQ(U::lineageOfUIElement(tabs[1]), lineage);
   EXPECT_EQ(U::lineageDescriptionOfUIElement(tabs[1]),
-            "<AXApplication: \u201CSafari\u201D>\n <AXWindow: \u201CExample Domain\u201D>\n  <AXTabGroup>\n"
+            "<AXApplication: \u201CSafari\u201D>\n <AXWindow: \u201CExample Domain\u201D>\n  "
+            "<AXTabGroup>\n"
             "   <AXRadioButton>\n");
 
   const std::string report = U::stringDescriptionOfUIElement(tabs[1]);
-  EXPECT_EQ(report.rfind(U::lineageDescriptionOfUIElement(tabs[1]) + "\nAttributes:\n   AXRole:  \u201CAXRadioButton\u201D\n", 0), 0u)
+  EXPECT_EQ(report.rfind(U::lineageDescriptionOfUIElement(tabs[1]) +
+                             "\nAttributes:\n   AXRole:  \u201CAXRadioButton\u201D\n",
+                         0),
+            0u)
       << report;
   EXPECT_NE(report.find("   AXValue:  \u201C0\u201D\n"), std::string::npos);
   EXPECT_NE(report.find("   AXDescription:  \u201COld site\u201D\n"), std::string::npos);
   EXPECT_NE(report.find("   AXPosition:  \u201Cx=500 y=114\u201D\n"), std::string::npos);
   EXPECT_TRUE(report.ends_with("\nActions:\n   AXPress - press\n")) << report;
-  EXPECT_NE(U::stringDescriptionOfUIElement(window).find("   AXPosition (W):  \u201Cx=100 y=40\u201D\n"),
-            std::string::npos);
+  EXPECT_NE(
+      U::stringDescriptionOfUIElement(window).find("   AXPosition (W):  \u201Cx=100 y=40\u201D\n"),
+      std::string::npos);
 
   EXPECT_EQ(U::descriptionForUIElement(tabBar, "AXChildren", false), "<array of size 3>");
   EXPECT_EQ(U::descriptionForUIElement(window, "AXSize", true), "<AXSizeValue w=1200 h=800>");
@@ -290,11 +311,20 @@ TEST_F(UIElementUtilitiesTest, SetStringValueFollowsTheCurrentValuesKind) {
   };
   CFRange range{1, 2};
   CGRect rect{};
-  node->defineAttribute("Text", [] { return AXAttributeValue::fromText("old"); }, keep);
-  node->defineAttribute("Number", [] { return AXAttributeValue::fromNumber(3); }, keep);
-  node->defineAttribute("Flag", [] { return AXAttributeValue::fromBoolean(false); }, keep);
-  node->defineAttribute("Range", [range] { return AXAttributeValue::fromAXValue(AXValueCreate(kAXValueCFRangeType, &range)); }, keep);
-  node->defineAttribute("Rect", [rect] { return AXAttributeValue::fromAXValue(AXValueCreate(kAXValueCGRectType, &rect)); }, keep);
+  node->defineAttribute(
+      "Text", [] { return AXAttributeValue::fromText("old"); }, keep);
+  node->defineAttribute(
+      "Number", [] { return AXAttributeValue::fromNumber(3); }, keep);
+  node->defineAttribute(
+      "Flag", [] { return AXAttributeValue::fromBoolean(false); }, keep);
+  node->defineAttribute(
+      "Range",
+      [range] { return AXAttributeValue::fromAXValue(AXValueCreate(kAXValueCFRangeType, &range)); },
+      keep);
+  node->defineAttribute(
+      "Rect",
+      [rect] { return AXAttributeValue::fromAXValue(AXValueCreate(kAXValueCGRectType, &rect)); },
+      keep);
   auto e = makeAXUIElement(node);
 
   U::setStringValue("2.5 apples", "Text", e);
@@ -328,7 +358,8 @@ TEST_F(UIElementUtilitiesTest, FailedReadsGiveEmptyResults) {
       {"application hangs", [&] { safari->setAccessibilityHangs(true); },
        [&] { safari->setAccessibilityHangs(false); }, false},
       {"window closed", [&] { safari->closeWindow(safari->windows()[0].id); }, [] {}, true},
-      {"application quit", [&] { mac().service<sim::Applications>().quit(safari->pid()); }, [] {}, false},
+      {"application quit", [&] { mac().service<sim::Applications>().quit(safari->pid()); }, [] {},
+       false},
   };
   for (const auto& s : situations) {
     s.make();
@@ -350,7 +381,8 @@ TEST_F(UIElementUtilitiesTest, FailedReadsGiveEmptyResults) {
     EXPECT_TRUE(childrenInNavigationOrder(window).empty()) << s.what;
     EXPECT_FALSE(isFullscreen(window)) << s.what;
     EXPECT_EQ(firstWith({tab, window}, "AXWindow"), nullptr) << s.what;
-    EXPECT_EQ(toAXUIElement(subscript(app, NSAccessibilityFocusedWindowAttribute)), nullptr) << s.what;
+    EXPECT_EQ(toAXUIElement(subscript(app, NSAccessibilityFocusedWindowAttribute)), nullptr)
+        << s.what;
     U::performAction("AXPress", tab);
     U::setStringValue("x=1 y=1", "AXPosition", window);
     s.undo();

@@ -106,7 +106,9 @@ TEST_F(NSWorkspaceTest, FrontmostAndActiveAreSeparateFacts) {
   EXPECT_EQ(applications().active(), std::nullopt);
   const sim::pid_t self = current->processIdentifier();
   EXPECT_EQ(changes, (std::vector<std::pair<std::optional<sim::pid_t>, std::optional<sim::pid_t>>>{
-                         {std::nullopt, finder->pid}, {finder->pid, self}, {self, tool->pid},
+                         {std::nullopt, finder->pid},
+                         {finder->pid, self},
+                         {self, tool->pid},
                          {tool->pid, std::nullopt}}));
 
   applications().quit(finder->pid);
@@ -126,7 +128,8 @@ TEST_F(NSWorkspaceTest, InstalledApplicationsByBundleIdentifier) {
   EXPECT_EQ(url->absoluteString(), "file:///Applications/Safari%20Technology%20Preview.app/");
   EXPECT_EQ(workspace.URLForApplicationWithBundleIdentifier("com.example.none"), nullptr);
 
-  EXPECT_TRUE(NSRunningApplication::runningApplicationsWithBundleIdentifier("com.apple.Safari").empty());
+  EXPECT_TRUE(
+      NSRunningApplication::runningApplicationsWithBundleIdentifier("com.apple.Safari").empty());
   auto& safari = browsers.launch(sim::kSafariBundleIdentifier);
   auto running = NSRunningApplication::runningApplicationsWithBundleIdentifier("com.apple.Safari");
   ASSERT_EQ(running.size(), 1u);
@@ -137,11 +140,14 @@ TEST_F(NSWorkspaceTest, InstalledApplicationsByBundleIdentifier) {
 }
 
 TEST_F(NSWorkspaceTest, OpenedURLsAreRecorded) {
-  auto url = NSURL::URLWithString("x-apple.systempreferences:com.apple.preference.security?Privacy_Assistive");
+  auto url = NSURL::URLWithString(
+      "x-apple.systempreferences:com.apple.preference.security?Privacy_Assistive");
   ASSERT_TRUE(url);
   EXPECT_TRUE(NSWorkspace::sharedWorkspace().openURL(*url));
-  EXPECT_EQ(mac().record(), (std::vector<std::string>{
-                                "opened URL x-apple.systempreferences:com.apple.preference.security?Privacy_Assistive"}));
+  EXPECT_EQ(
+      mac().record(),
+      (std::vector<std::string>{
+          "opened URL x-apple.systempreferences:com.apple.preference.security?Privacy_Assistive"}));
 }
 
 TEST_F(NSWorkspaceTest, ScreensAreReadAtEveryCall) {

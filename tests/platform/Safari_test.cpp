@@ -21,10 +21,13 @@ class SafariModelTest : public testing_support::SimulatedMacTest {
   sim::Safari& launchTwoWindows() {
     return browsers().launch(
         sim::kSafariBundleIdentifier,
-        {SafariWindowSpec{CGRectMake(100, 60, 1200, 800), false,
-                          {{"Example Domain", "https://www.example.com/", true}, {"Old site", "http://old.example.org/"}},
+        {SafariWindowSpec{CGRectMake(100, 60, 1200, 800),
+                          false,
+                          {{"Example Domain", "https://www.example.com/", true},
+                           {"Old site", "http://old.example.org/"}},
                           {{"Example", "https://www.example.com/"}}},
-         SafariWindowSpec{CGRectMake(50, 50, 600, 400), false, {{"Back window", std::nullopt}}, {}}});
+         SafariWindowSpec{
+             CGRectMake(50, 50, 600, 400), false, {{"Back window", std::nullopt}}, {}}});
   }
 
   static std::vector<std::string> titles(const sim::SafariWindow& w) {
@@ -149,7 +152,8 @@ TEST_F(SafariModelTest, DrawingMarksTheSelectedTab) {
   auto grey = [&](const CGRect& tab) {
     const int x = static_cast<int>(tab.origin.x + tab.size.width - 10);
     const int y = static_cast<int>(900 - tab.origin.y - 3);
-    const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    const auto* row =
+        cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
     return row[x * 4];
   };
   const auto layout = *safari.layout(safari.windows()[0].id);
