@@ -304,6 +304,10 @@ void Safari::handleMouse(int windowID, const MouseEvent& event) {
   auto& applications = mac_.service<Applications>();
   if (!applications.isActive(pid())) applications.activate(pid());
   if (!windows_.empty() && windows_.front().id != windowID) focusWindow(windowID);
+  // The clicked window also comes in front of other applications' windows.
+  auto x = std::find_if(extras_.begin(), extras_.end(),
+                        [windowID](const WindowExtras& e) { return e.windowID == windowID; });
+  if (x != extras_.end()) mac_.service<WindowServer>().orderFront(x->serverWindow);
   if (event.kind != MouseEventKind::leftDown) return;
   const auto l = layout(windowID);
   if (!l) return;

@@ -167,6 +167,17 @@ TEST_F(EventTapTest, EventsGoWhereTheWindowServerSendsThem) {
   EXPECT_EQ(
       got, (std::vector<std::pair<char, sim::MouseEventKind>>{{'p', sim::MouseEventKind::scroll}}));
   EXPECT_EQ(safari->windows()[0].selectedTab().title, "Two");
+
+  // A panel of another application over Safari's window: a click on Safari's visible part
+  // brings that window in front of it.
+  window('q', CGRectMake(600, 300, 300, 300), 0, false);
+  got.clear();
+  for (CGPoint p : {CGPoint{650, 320}, CGPoint{200, 100}, CGPoint{650, 320}}) {
+    input().click(p);
+    runLoop().runReady();
+  }
+  EXPECT_EQ(got, (std::vector<std::pair<char, sim::MouseEventKind>>{{'q', sim::MouseEventKind::leftDown},
+                                                                    {'q', sim::MouseEventKind::leftUp}}));
 }
 
 }  // namespace
