@@ -25,7 +25,6 @@ inline constexpr DescType typeLogicalDescriptor = fourCharCode("logi");
 inline constexpr DescType typeRangeDescriptor = fourCharCode("rang");
 inline constexpr DescType typeCurrentContainer = fourCharCode("ccnt");
 inline constexpr DescType typeObjectBeingExamined = fourCharCode("exmn");
-inline constexpr DescType typeFileURL = fourCharCode("furl");
 inline constexpr DescType typeAppleEvent = fourCharCode("aevt");
 // Target addresses.
 inline constexpr DescType typeKernelProcessID = fourCharCode("kpid");

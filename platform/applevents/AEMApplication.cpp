@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include <uriparser/Uri.h>
 
 #include "platform/sim/AppleEventTargets.h"
 #include "platform/sim/Mac.h"
@@ -14,6 +18,19 @@ std::optional<sim::pid_t> runningProcess(
   auto it = std::find_if(all.begin(), all.end(), [&](const auto& p) { return matches(*p); });
   if (it == all.end()) return std::nullopt;
   return (*it)->pid;
+}
+
+std::string withoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The decoded path of a file URL ("file:///Applications/My%20App.app/").
+std::optional<std::string> filePath(const std::string& url) {
+  if (url.rfind("file:", 0) != 0) return std::nullopt;
+  std::vector<char> path(url.size() + 1);
+  if (uriUriStringToUnixFilenameA(url.c_str(), path.data()) != URI_SUCCESS) return std::nullopt;
+  return withoutTrailingSlash(path.data());
 }
 
 // The process an address descriptor names, when it runs.
@@ -30,15 +47,10 @@ std::optional<sim::pid_t> processForAddress(const NSAppleEventDescriptor& addres
           [&](const sim::Process& p) { return p.bundleIdentifier == *bundleIdentifier; });
     }
     case typeApplicationURL: {
-      auto url = address.stringValue() ? NSURL::URLWithString(*address.stringValue()) : nullptr;
-      auto path = url && url->isFileURL() ? url->path() : std::nullopt;
+      auto path = filePath(address.stringValue().value_or(""));
       if (!path) return std::nullopt;
-      auto trimmed = [](std::string text) {
-        while (text.size() > 1 && text.back() == '/') text.pop_back();
-        return text;
-      };
       return runningProcess([&](const sim::Process& p) {
-        return !p.bundlePath.empty() && trimmed(p.bundlePath) == trimmed(*path);
+        return !p.bundlePath.empty() && withoutTrailingSlash(p.bundlePath) == *path;
       });
     }
     default: return std::nullopt;

@@ -49,10 +49,8 @@ NSAppleEventDescriptorRef ASAppData::pack(const ASValue& value) const {
     }
     return record;
   }
-  if (auto url = value.url()) {
-    return url->isFileURL() ? Descriptor::descriptorWithFileURL(url->absoluteString())
-                            : Descriptor::descriptorWithString(url->absoluteString());
-  }
+  // Scripting dictionaries take URLs as text.
+  if (auto url = value.url()) return Descriptor::descriptorWithString(url->absoluteString());
   auto packValue = [this](const ASValue& item) { return pack(item); };
   if (auto reference = value.objectAs<ASReference>()) {
     return reference->aemReference() ? reference->aemReference()->pack(packValue) : nullptr;
@@ -74,11 +72,6 @@ ASValue ASAppData::unpack(const NSAppleEventDescriptorRef& descriptor) {
     case typeSInt64: return descriptor->int64Value();
     case typeIEEE64BitFloatingPoint: return descriptor->doubleValue();
     case typeUTF8Text: return descriptor->stringValue().value_or("");
-    case typeFileURL: {
-      auto url = NSURL::URLWithString(descriptor->stringValue().value_or(""));
-      if (url) return url;
-      return descriptor;
-    }
     case typeAEList: {
       ASList items;
       for (long i = 1; i <= descriptor->numberOfItems(); ++i)

@@ -47,10 +47,6 @@ NSAppleEventDescriptorRef NSAppleEventDescriptor::descriptorWithDescriptorType(D
   return make(type, {});
 }
 
-NSAppleEventDescriptorRef NSAppleEventDescriptor::descriptorWithFileURL(std::string urlText) {
-  return make(typeFileURL, std::move(urlText));
-}
-
 NSAppleEventDescriptorRef NSAppleEventDescriptor::descriptorWithProcessIdentifier(
     std::int32_t pid) {
   return make(typeKernelProcessID, pid);

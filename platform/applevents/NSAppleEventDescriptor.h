@@ -33,7 +33,6 @@ class NSAppleEventDescriptor : public NSObject {
   static NSAppleEventDescriptorRef descriptorWithCode(DescType type, FourCharCode code);
   // A descriptor of `type` without data ("ccnt", "exmn").
   static NSAppleEventDescriptorRef descriptorWithDescriptorType(DescType type);
-  static NSAppleEventDescriptorRef descriptorWithFileURL(std::string urlText);
   // Target addresses.
   static NSAppleEventDescriptorRef descriptorWithProcessIdentifier(std::int32_t pid);
   static NSAppleEventDescriptorRef descriptorWithBundleIdentifier(std::string bundleIdentifier);
