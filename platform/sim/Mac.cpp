@@ -27,9 +27,10 @@ Mac::Mac(std::filesystem::path root, Options options)
 }
 
 Mac::~Mac() {
-  // Services may hold run-loop sources and processes; they go first, newest first.
-  while (!serviceOrder_.empty()) serviceOrder_.pop_back();
+  // Services may hold run-loop sources and processes; they go first, newest first. The map lets
+  // go of its references before, so the order list alone decides when each one ends.
   services_.clear();
+  while (!serviceOrder_.empty()) serviceOrder_.pop_back();
   if (currentMac == this) currentMac = previous_;
 }
 
