@@ -20,6 +20,9 @@ std::shared_ptr<Process> Processes::launch(std::string name, std::string bundleI
 void Processes::terminate(pid_t pid) {
   auto process = find(pid);
   if (!process) return;
+  // Its process-wide state goes while the process is still listed: that state's teardown may
+  // still reach the platform, which finds the process through the list.
+  process->state.releaseAll();
   std::erase_if(processes_, [pid](const auto& p) { return p->pid == pid; });
   tell(ProcessChange::terminated, process);
 }
