@@ -6,44 +6,30 @@
 // names a flat list of texts. A tab without an address has the URL missing value ("msng"). A
 // window or tab index that does not exist is an error reply.
 //
-// It counts the events it receives and records each request as text; it can be told to fail,
-// to time out (never answer), to answer slowly, or to answer a request with another result.
+// It records each request as text, and can be told to answer slowly, or to answer a request with
+// another result.
 
-#include <functional>
 #include <map>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/applevents/NSAppleEventDescriptor.h"
-#include "platform/sim/Processes.h"
 
 namespace sim {
 
 class Mac;
+class Safari;
 
-// What scripting reads of Safari at each event.
-struct ScriptingTab {
-  std::string title;
-  std::optional<std::string> url;
-};
-
-struct ScriptingWindow {
-  int id = 0;
-  std::vector<ScriptingTab> tabs;
-};
-
-class SafariScripting {
+class SafariScriptingAnswers {
  public:
-  enum class Mode { answer, fail, timeout };
+  // Answers the events sent to `safari`'s process, as long as it lives. How it answers (or
+  // fails, or never answers) is the model's `scripting`; every event counts in the model's
+  // `appleEventCount`.
+  SafariScriptingAnswers(Mac& mac, Safari& safari);
+  SafariScriptingAnswers(const SafariScriptingAnswers&) = delete;
+  SafariScriptingAnswers& operator=(const SafariScriptingAnswers&) = delete;
 
-  // Answers the events sent to `pid`; `windows` gives the windows front to back.
-  SafariScripting(Mac& mac, pid_t pid, std::function<std::vector<ScriptingWindow>()> windows);
-  SafariScripting(const SafariScripting&) = delete;
-  SafariScripting& operator=(const SafariScripting&) = delete;
-  ~SafariScripting();
-
-  Mode mode = Mode::answer;
   double answerDelay = 0;  // seconds every answer takes
 
   // Another result, or an error, for one request (by its text, as `requests()` records it).
@@ -51,9 +37,8 @@ class SafariScripting {
   void setError(const std::string& request, int errorNumber);
   void clearAnswers() { answers_.clear(); }
 
-  int eventCount() const { return static_cast<int>(requests_.size()); }
   // Every event received, in order: a get event as the AppleScript text of what it asks for
-  // ("name of every tab of every window", "every tab of window id 3"), any other as
+  // ("name of every tab of every window", "every tab of window id 103"), any other as
   // "«event coreclos»".
   const std::vector<std::string>& requests() const { return requests_; }
 
@@ -67,9 +52,9 @@ class SafariScripting {
   NSAppleEventDescriptorRef reply(const NSAppleEventDescriptorRef& event);
   Answer evaluate(const NSAppleEventDescriptor& specifier) const;
 
-  Mac& mac_;
-  pid_t pid_;
-  std::function<std::vector<ScriptingWindow>()> windows_;
+  Safari& safari_;
+  // The handler stays registered after this object; it answers nothing once this is gone.
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
   std::map<std::string, Answer> answers_;
   std::vector<std::string> requests_;
 };

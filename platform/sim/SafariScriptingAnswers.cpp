@@ -1,7 +1,8 @@
-#include "platform/sim/SafariScripting.h"
+#include "platform/sim/SafariScriptingAnswers.h"
 
 #include "platform/sim/AppleEventTargets.h"
 #include "platform/sim/Mac.h"
+#include "platform/sim/Safari.h"
 
 namespace sim {
 
@@ -34,7 +35,7 @@ Result failure(int error) { return {{}, error}; }
 
 class Evaluator {
  public:
-  explicit Evaluator(std::vector<ScriptingWindow> windows) : windows_(std::move(windows)) {}
+  explicit Evaluator(const std::vector<SafariWindow>& windows) : windows_(windows) {}
 
   Result resolve(const Descriptor& specifier) const {
     if (specifier.descriptorType() == typeNull) return {};
@@ -152,13 +153,24 @@ class Evaluator {
     return {value};
   }
 
-  std::vector<ScriptingWindow> windows_;
+  const std::vector<SafariWindow>& windows_;
 };
 
 std::string className(DescType code) {
   if (code == cWindow) return "window";
   if (code == cTab) return "tab";
   return "\xC2\xAB" "class " + stringFromFourCharCode(code) + "\xC2\xBB";
+}
+
+std::string ordinalName(FourCharCode ordinal) {
+  switch (ordinal) {
+    case kAEAll: return "every";
+    case kAEFirst: return "first";
+    case kAEMiddle: return "middle";
+    case kAELast: return "last";
+    case kAEAny: return "some";
+    default: return "\xC2\xAB" "ordinal " + stringFromFourCharCode(ordinal) + "\xC2\xBB";
+  }
 }
 
 std::string valueText(const Descriptor& value) {
@@ -170,29 +182,29 @@ std::string valueText(const Descriptor& value) {
 
 }  // namespace
 
-SafariScripting::SafariScripting(Mac& mac, pid_t pid,
-                                 std::function<std::vector<ScriptingWindow>()> windows)
-    : mac_(mac), pid_(pid), windows_(std::move(windows)) {
-  mac_.service<AppleEventTargets>().setHandler(pid_, [this](const NSAppleEventDescriptorRef& event) {
-    AppleEventAnswer answer;
-    answer.hangs = mode == Mode::timeout;
-    answer.duration = answerDelay;
-    answer.reply = reply(event);
-    return answer;
-  });
+SafariScriptingAnswers::SafariScriptingAnswers(Mac& mac, Safari& safari) : safari_(safari) {
+  std::weak_ptr<int> alive = lifetime_;
+  mac.service<AppleEventTargets>().setHandler(
+      safari.pid(), [this, alive](const NSAppleEventDescriptorRef& event) {
+        AppleEventAnswer answer;
+        if (alive.expired()) return answer;
+        ++safari_.appleEventCount;
+        answer.hangs = safari_.scripting == SafariScripting::timeout;
+        answer.duration = answerDelay;
+        answer.reply = reply(event);
+        return answer;
+      });
 }
 
-SafariScripting::~SafariScripting() { mac_.service<AppleEventTargets>().removeHandler(pid_); }
-
-void SafariScripting::setAnswer(const std::string& request, NSAppleEventDescriptorRef result) {
+void SafariScriptingAnswers::setAnswer(const std::string& request, NSAppleEventDescriptorRef result) {
   answers_[request] = {std::move(result), 0};
 }
 
-void SafariScripting::setError(const std::string& request, int errorNumber) {
+void SafariScriptingAnswers::setError(const std::string& request, int errorNumber) {
   answers_[request] = {nullptr, errorNumber};
 }
 
-NSAppleEventDescriptorRef SafariScripting::reply(const NSAppleEventDescriptorRef& event) {
+NSAppleEventDescriptorRef SafariScriptingAnswers::reply(const NSAppleEventDescriptorRef& event) {
   auto reply = Descriptor::recordDescriptor();
   auto fail = [&](int error) {
     reply->setParamDescriptor(Descriptor::descriptorWithInt32(error), keyErrorNumber);
@@ -203,7 +215,7 @@ NSAppleEventDescriptorRef SafariScripting::reply(const NSAppleEventDescriptorRef
   requests_.push_back(isGet && direct ? describe(*direct)
                                       : "\xC2\xAB" "event " + stringFromFourCharCode(event->eventClass()) +
                                             stringFromFourCharCode(event->eventID()) + "\xC2\xBB");
-  if (mode == Mode::fail) return fail(errAEEventFailed);
+  if (safari_.scripting == SafariScripting::fail) return fail(errAEEventFailed);
   if (!isGet) return fail(errAEEventNotHandled);
   if (!direct) return fail(errAENoSuchObject);
   Answer answer;
@@ -217,14 +229,14 @@ NSAppleEventDescriptorRef SafariScripting::reply(const NSAppleEventDescriptorRef
   return reply;
 }
 
-SafariScripting::Answer SafariScripting::evaluate(const NSAppleEventDescriptor& specifier) const {
-  Evaluator evaluator(windows_());
+SafariScriptingAnswers::Answer SafariScriptingAnswers::evaluate(const NSAppleEventDescriptor& specifier) const {
+  Evaluator evaluator(safari_.windows());
   auto result = evaluator.resolve(specifier);
   if (result.error) return {nullptr, result.error};
   return {evaluator.pack(result.node), 0};
 }
 
-std::string SafariScripting::describe(const NSAppleEventDescriptor& specifier) {
+std::string SafariScriptingAnswers::describe(const NSAppleEventDescriptor& specifier) {
   if (specifier.descriptorType() == typeNull) return "application";
   if (specifier.descriptorType() != typeObjectSpecifier) return specifier.description();
   auto from = specifier.descriptorForKeyword(keyAEContainer);
@@ -242,8 +254,8 @@ std::string SafariScripting::describe(const NSAppleEventDescriptor& specifier) {
       break;
     }
     case formAbsolutePosition:
-      if (seld->descriptorType() == typeAbsoluteOrdinal && seld->typeCodeValue() == kAEAll) {
-        step = "every " + className(want->typeCodeValue());
+      if (seld->descriptorType() == typeAbsoluteOrdinal) {
+        step = ordinalName(seld->typeCodeValue()) + " " + className(want->typeCodeValue());
       } else {
         step = className(want->typeCodeValue()) + " " + valueText(*seld);
       }
