@@ -182,7 +182,7 @@ TEST_F(AppleEventBridgeTest, IntegersPackByWidthAndValuesUnpackByKind) {
   // A type the constant class knows is its constant; one it does not know stays a descriptor.
   auto known = appData->unpack(Descriptor::descriptorWithTypeCode(fourCharCode("msng")));
   ASSERT_TRUE(known.objectAs<ASConstant>());
-  EXPECT_EQ(known.objectAs<ASConstant>()->name(), "missingValue");
+  EXPECT_EQ(known.objectAs<ASConstant>()->AS_name(), "missingValue");
   auto unknown = appData->unpack(Descriptor::descriptorWithEnumCode(fourCharCode("zzzz")));
   ASSERT_TRUE(unknown.objectAs<Descriptor>());
   EXPECT_EQ(unknown.objectAs<Descriptor>()->enumCodeValue(), fourCharCode("zzzz"));
