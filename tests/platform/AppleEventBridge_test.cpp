@@ -302,6 +302,8 @@ TEST_F(AppleEventBridgeTest, TargetsAreProcessesOfTheMac) {
       {"by process identifier", kASTargetPID, std::int64_t{fake.pid}, true},
       {"by bundle identifier", kASTargetBundleID, "com.example.fake", true},
       {"by name", kASTargetName, "Fake", true},
+      {"by bundle URL", kASTargetURL, NSURL::fileURLWithPath("/Applications/Fake App.app", true), true},
+      {"by the URL of another bundle", kASTargetURL, NSURL::fileURLWithPath("/Applications/Other", true), false},
       {"by process identifier descriptor", kASTargetDescriptor, pidDescriptor, true},
       {"by bundle identifier descriptor", kASTargetDescriptor, Descriptor::descriptorWithBundleIdentifier("com.example.fake"), true},
       {"by application URL descriptor", kASTargetDescriptor,
