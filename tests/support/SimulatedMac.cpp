@@ -39,6 +39,6 @@ void SimulatedMacTest::relaunchApplication() {
 
 }  // namespace testing_support
 
-// Fontconfig keeps its caches until the process ends; drawing text the first time must not
-// count as a leak of ours.
+// Fontconfig, which cairo uses for the screen picture's text, keeps its font cache for the whole
+// program; that is no leak of ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
