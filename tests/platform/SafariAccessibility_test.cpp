@@ -288,6 +288,12 @@ TEST_F(SafariAccessibilityTest, WritesAndActionsChangeTheModel) {
   EXPECT_NE(std::find(names.begin(), names.end(), "AXDescription"), names.end());
 }
 
+TEST_F(SafariAccessibilityTest, TextsArriveAsValidUTF8) {
+  safari->setTabTitle(frontID(), 1, "Caf\xC3 broken \xF0\x9F");
+  EXPECT_EQ(text(tabs()[1], NSAccessibilityDescriptionAttribute), "Caf\uFFFD broken \uFFFD");
+  EXPECT_EQ(text(frontWindow(), NSAccessibilityTitleAttribute), "Example Domain");
+}
+
 TEST_F(SafariAccessibilityTest, PromptIsRecordedOnlyWhenAskedForWithoutPermission) {
   EXPECT_TRUE(AXIsProcessTrustedWithOptions({{std::string(kAXTrustedCheckOptionPrompt), true}}));
   mac().accessibilityTrusted = false;
