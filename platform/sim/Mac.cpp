@@ -29,7 +29,10 @@ Mac::Mac(std::filesystem::path root, Options options)
 }
 
 Mac::~Mac() {
-  // Services may hold run-loop sources and processes; they go first, newest first.
+  // The application ends first, while this Mac is current and whole: its teardown may use the
+  // platform, and so the services.
+  if (auto application = processes_.thisApplication()) processes_.terminate(application->pid);
+  // Services may hold run-loop sources and processes; they go next, newest first.
   while (!serviceOrder_.empty()) serviceOrder_.pop_back();
   services_.clear();
   if (currentMac == this) currentMac = previous_;

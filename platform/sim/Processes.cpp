@@ -17,6 +17,9 @@ std::shared_ptr<Process> Processes::launch(std::string name, std::string bundleI
 }
 
 void Processes::terminate(pid_t pid) {
+  // Its process-wide state goes while the process is still listed: that state's teardown may
+  // still reach the platform, which finds the process through the list.
+  if (auto process = find(pid)) process->state.releaseAll();
   std::erase_if(processes_, [pid](const auto& p) { return p->pid == pid; });
 }
 
