@@ -3,6 +3,8 @@
 // address index, so the address and host statements can use the index as they do in Safari's
 // files. "statements" counts the SQL statements one lookup ran.
 
+#include "tests/support/FaviconStores.h"
+
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -13,7 +15,6 @@
 #include "faviconstores/Safari11FaviconCache.h"
 #include "platform/foundation/NSCache.h"
 #include "platform/sim/Mac.h"
-#include "tests/support/FaviconStores.h"
 #include "tests/support/IconImages.h"
 #include "tests/support/SimulatedMac.h"
 
@@ -22,9 +23,13 @@ namespace {
 constexpr int sites = 20000;
 constexpr int pagesPerSite = 5;
 
-std::string page(int site, int n) { return fmt::format("https://site{:05}.example/page{}", site, n); }
+std::string page(int site, int n) {
+  return fmt::format("https://site{:05}.example/page{}", site, n);
+}
 std::string unknownPage(int site) { return fmt::format("https://site{:05}.example/unknown", site); }
-std::string uuid(int site) { return fmt::format("6F1D2B3C-{:04X}-4000-8000-{:012X}", site % 65536, site); }
+std::string uuid(int site) {
+  return fmt::format("6F1D2B3C-{:04X}-4000-8000-{:012X}", site % 65536, site);
+}
 
 struct World {
   testing_support::TemporaryFolder folder;
@@ -61,7 +66,8 @@ struct World {
            "CREATE TABLE IconData (iconID INTEGER NOT NULL UNIQUE, data BLOB)"});
       db.execute("BEGIN");
       for (int site = 0; site < sites; ++site) {
-        for (int n = 0; n < pagesPerSite; ++n) db.insert("PageURL", {page(site, n), std::int64_t{site}});
+        for (int n = 0; n < pagesPerSite; ++n)
+          db.insert("PageURL", {page(site, n), std::int64_t{site}});
         db.insert("IconData", {std::int64_t{site}, testing_support::Blob{icon}});
       }
       db.execute("COMMIT");
@@ -89,22 +95,28 @@ World& world() {
 
 FaviconCache& storeNamed(int which) {
   switch (which) {
-    case 0: return *world().safari11;
-    case 1: return *world().safari10;
-    default: return *world().safari10WithoutMissCaching;
+    case 0:
+      return *world().safari11;
+    case 1:
+      return *world().safari10;
+    default:
+      return *world().safari10WithoutMissCaching;
   }
 }
 const char* storeLabel(int which) {
   switch (which) {
-    case 0: return "safari11";
-    case 1: return "safari10";
-    default: return "safari10, no miss caching";
+    case 0:
+      return "safari11";
+    case 1:
+      return "safari10";
+    default:
+      return "safari10, no miss caching";
   }
 }
 
 void reportStatements(benchmark::State& state, long before) {
-  state.counters["statements"] =
-      benchmark::Counter(static_cast<double>(world().statements - before), benchmark::Counter::kAvgIterations);
+  state.counters["statements"] = benchmark::Counter(
+      static_cast<double>(world().statements - before), benchmark::Counter::kAvgIterations);
 }
 
 // Each iteration asks for a site not asked for since the caches were last emptied.

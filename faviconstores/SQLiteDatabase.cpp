@@ -58,7 +58,9 @@ void SQLiteStatement::bind(int position, std::int64_t value) {
 
 bool SQLiteStatement::step() { return sqlite3_step(statement_) == SQLITE_ROW; }
 
-int SQLiteStatement::columnType(int column) const { return sqlite3_column_type(statement_, column); }
+int SQLiteStatement::columnType(int column) const {
+  return sqlite3_column_type(statement_, column);
+}
 
 std::int64_t SQLiteStatement::columnInt64(int column) const {
   return sqlite3_column_int64(statement_, column);

@@ -45,8 +45,9 @@ std::optional<IcoEntry> largestIcoEntry(std::span<const std::uint8_t> file) {
     IcoEntry candidate;
     std::copy_n(entry, entrySize, candidate.directoryEntry.begin());
     candidate.bytes = file.subspan(offset, size);
-    candidate.holdsPNG = size >= sizeof pngSignature &&
-                         std::memcmp(candidate.bytes.data(), pngSignature, sizeof pngSignature) == 0;
+    candidate.holdsPNG =
+        size >= sizeof pngSignature &&
+        std::memcmp(candidate.bytes.data(), pngSignature, sizeof pngSignature) == 0;
     best = candidate;
     bestArea = area;
     bestDepth = depth;

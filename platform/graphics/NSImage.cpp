@@ -1,7 +1,7 @@
 #include "platform/graphics/NSImage.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <fmt/format.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
 #include <charconv>
@@ -59,7 +59,8 @@ Pixbuf decode(std::span<const std::uint8_t> bytes, const char* type) {
   }
   std::vector<bool> rows;
   const bool everyRowMustArrive = std::strcmp(type, "gif") != 0;
-  if (everyRowMustArrive) g_signal_connect(loader.get(), "area-updated", G_CALLBACK(markRows), &rows);
+  if (everyRowMustArrive)
+    g_signal_connect(loader.get(), "area-updated", G_CALLBACK(markRows), &rows);
   bool ok = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), &error);
   g_clear_error(&error);
   ok = gdk_pixbuf_loader_close(loader.get(), &error) && ok;

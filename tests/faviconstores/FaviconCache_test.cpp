@@ -13,11 +13,10 @@ TEST(ImageCostTest, IsTheAreaInPointsTruncatedAndAtLeastOne) {
     testing_support::Bytes image;
     std::size_t cost;
   } cases[] = {
-      {makePNG(16, 16), 256},
-      {makePNG(33, 33, {}, 144), 272},  // 16.5 × 16.5 = 272.25
-      {makePNG(33, 1, {}, 144), 8},     // 16.5 × 0.5
-      {makePNG(1, 1, {}, 144), 1},      // 0.25
-      {makePNG(3, 1, {}, 144), 1},      // 0.75
+      {makePNG(16, 16), 256},       {makePNG(33, 33, {}, 144), 272},  // 16.5 × 16.5 = 272.25
+      {makePNG(33, 1, {}, 144), 8},                                   // 16.5 × 0.5
+      {makePNG(1, 1, {}, 144), 1},                                    // 0.25
+      {makePNG(3, 1, {}, 144), 1},                                    // 0.75
   };
   for (const auto& c : cases) {
     auto image = NSImage::initWithData(c.image);

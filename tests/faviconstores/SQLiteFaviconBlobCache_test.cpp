@@ -66,7 +66,8 @@ TEST_F(Safari10StoreTest, AFoundIconIsAnsweredFromMemoryAfterwards) {
 
 TEST_F(Safari10StoreTest, AMissIsRememberedUntilTheCacheDropsIt) {
   EXPECT_FALSE(store().iconForURL("https://late.example/", false));
-  EXPECT_EQ(ran(), (Statements{urlStatement("https://late.example/"), domainStatement("late.example")}));
+  EXPECT_EQ(ran(),
+            (Statements{urlStatement("https://late.example/"), domainStatement("late.example")}));
 
   db.addPage("https://late.example/", 3);
   db.addIcon(3, Blob{makePNG(16, 16)});
@@ -280,7 +281,8 @@ TEST_F(Safari10InstanceTest, ADatabaseThatIsNoneGivesNothingWithoutACrash) {
        [&] {
          {
            Safari10Store full(path);
-           for (int i = 0; i < 200; ++i) full.addPage("https://p" + std::to_string(i) + ".example/", i);
+           for (int i = 0; i < 200; ++i)
+             full.addPage("https://p" + std::to_string(i) + ".example/", i);
          }
          auto bytes = mac().disk().readFile(path);
          writeFile(path, cut(Bytes(bytes->begin(), bytes->end()), 4096 + 100));
@@ -309,8 +311,9 @@ TEST_F(Safari10StoreTest, LookupsLeaveTheStoreByteForByteAsItWas) {
   const auto before = picture("/Users/alex/Library/Safari");
   ASSERT_FALSE(before.empty());
 
-  for (const char* url : {"https://found.example/", "https://bad.example/", "https://host.example/y",
-                          "https://missing.example/", "http://a/*", "garbage text"}) {
+  for (const char* url :
+       {"https://found.example/", "https://bad.example/", "https://host.example/y",
+        "https://missing.example/", "http://a/*", "garbage text"}) {
     store().iconForURL(url, false);
     store().iconForURL(url, true);
     store().iconForDomain(url);

@@ -149,7 +149,8 @@ TEST_F(Safari11StoreTest, AnIdentifierOfAnotherStorageClassIsPassedOver) {
     auto icon = store().iconForURL("https://" + host + "/page", false);
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->size().width, 24);
-    EXPECT_EQ(ran(), (Statements{urlStatement("https://" + host + "/page"), domainStatement(host)}));
+    EXPECT_EQ(ran(),
+              (Statements{urlStatement("https://" + host + "/page"), domainStatement(host)}));
   }
 }
 
@@ -159,8 +160,12 @@ TEST_F(Safari11StoreTest, AnIconFileThatIsNoImageGivesNothingAndTheIdentifierSta
     std::function<void(const std::string& path)> make;
   } cases[] = {
       {"zero bytes", [&](const std::string& path) { writeFile(path, {}); }},
-      {"a truncated png", [&](const std::string& path) { writeFile(path, cut(makePNG(16, 16), 45)); }},
-      {"text", [&](const std::string& path) { writeFile(path, {'h', 'i'}); }},
+      {"a truncated png",
+       [&](const std::string& path) { writeFile(path, cut(makePNG(16, 16), 45)); }},
+      {"text",
+       [&](const std::string& path) {
+         writeFile(path, {'h', 'i'});
+       }},
       {"a folder", [&](const std::string& path) { mac().disk().createDirectories(path); }},
   };
   int n = 0;
@@ -191,8 +196,12 @@ TEST_F(Safari11StoreTest, AnIdentifierNeverNamesAPathOutsideTheIconFolder) {
 }
 
 TEST_F(Safari11StoreTest, AnIdentifierThatIsNoValidUTF8IsRepairedBeforeItIsNamed) {
-  db.addPage("https://repair.example/", std::string("a\xff" "b"));
-  db.addIconFile("a\xEF\xBF\xBD" "b", makePNG(16, 16));  // U+FFFD in place of the bad byte
+  db.addPage("https://repair.example/", std::string("a\xff"
+                                                    "b"));
+  db.addIconFile(
+      "a\xEF\xBF\xBD"
+      "b",
+      makePNG(16, 16));  // U+FFFD in place of the bad byte
   EXPECT_TRUE(store().iconForURL("https://repair.example/", false));
 }
 
@@ -212,8 +221,9 @@ TEST_F(Safari11StoreTest, AnUnknownAddressFallsBackToItsHostAndMissesAreAskedAga
 
   for (int i = 0; i < 2; ++i) {
     EXPECT_FALSE(store().iconForURL("https://nowhere.example/", false));
-    EXPECT_EQ(ran(), (Statements{urlStatement("https://nowhere.example/", "https://nowhere.example"),
-                                 domainStatement("nowhere.example")}));
+    EXPECT_EQ(ran(),
+              (Statements{urlStatement("https://nowhere.example/", "https://nowhere.example"),
+                          domainStatement("nowhere.example")}));
     EXPECT_FALSE(store().iconForURL("no host at all", false));
     EXPECT_EQ(ran(), Statements{urlStatement("no host at all")});
   }
@@ -260,10 +270,10 @@ TEST_F(Safari11StoreTest, LookupsLeaveTheStoreByteForByteAsItWas) {
   const auto before = picture("/Users/alex/Library/Safari");
   ASSERT_EQ(before.size(), 5u);  // the folders, the database and two icon files
 
-  for (const char* url : {"https://found.example/", "https://missing-file.example/",
-                          "https://bad-file.example/", "https://empty.example/",
-                          "https://host.example/y", "https://nowhere.example/", "http://a/*",
-                          "garbage text"}) {
+  for (const char* url :
+       {"https://found.example/", "https://missing-file.example/", "https://bad-file.example/",
+        "https://empty.example/", "https://host.example/y", "https://nowhere.example/",
+        "http://a/*", "garbage text"}) {
     store().iconForURL(url, false);
     store().iconForURL(url, true);
     store().iconForDomain(url);
@@ -304,8 +314,9 @@ TEST_F(Safari11InstanceTest, ADatabaseWithoutItsIconFolderOrAFolderWithoutItsDat
   mac().disk().createDirectories(Safari11Store::dataFolder("SafariTechnologyPreview") +
                                  "/Favicon Cache/favicons");
   EXPECT_FALSE(safari11TechnologyPreviewFaviconCache());
-  EXPECT_FALSE(mac().disk().exists(Safari11Store::dataFolder("SafariTechnologyPreview") +
-                                   "/Favicon Cache/favicons.db"));  // read-only opens create nothing
+  EXPECT_FALSE(
+      mac().disk().exists(Safari11Store::dataFolder("SafariTechnologyPreview") +
+                          "/Favicon Cache/favicons.db"));  // read-only opens create nothing
 }
 
 TEST_F(Safari11InstanceTest, ADatabaseThatIsNoneGivesNothingWithoutACrash) {
@@ -320,7 +331,10 @@ TEST_F(Safari11InstanceTest, ADatabaseThatIsNoneGivesNothingWithoutACrash) {
       {"random bytes", [&] { writeFile(folder + "/favicons.db", noise); }},
       {"zero bytes", [&] { writeFile(folder + "/favicons.db", {}); }},
       {"other tables",
-       [&] { testing_support::FixtureDatabase other(folder + "/favicons.db", {"CREATE TABLE icons (x)"}); }},
+       [&] {
+         testing_support::FixtureDatabase other(folder + "/favicons.db",
+                                                {"CREATE TABLE icons (x)"});
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

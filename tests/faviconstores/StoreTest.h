@@ -32,7 +32,8 @@ class StoreTest : public testing_support::SimulatedMacTest {
  protected:
   template <class Store>
   void trace(Store& store) {
-    store.traceStatementsForTesting([this](std::string_view sql) { statements_.emplace_back(sql); });
+    store.traceStatementsForTesting(
+        [this](std::string_view sql) { statements_.emplace_back(sql); });
   }
   // The statements run since the last call.
   std::vector<std::string> ran() { return std::exchange(statements_, {}); }
