@@ -219,6 +219,11 @@ TEST_F(Safari11StoreTest, AnUnknownAddressFallsBackToItsHostAndMissesAreAskedAga
   EXPECT_EQ(store().iconForDomain("example.com"), icon);
   EXPECT_EQ(ran(), Statements{domainStatement("example.com")});  // the host had no entry
 
+  // Values are bound, never spliced into the statement.
+  EXPECT_FALSE(store().iconForURL("x' OR url GLOB '*", false));
+  EXPECT_FALSE(store().iconForDomain("' OR 1 OR '"));
+  ran();
+
   for (int i = 0; i < 2; ++i) {
     EXPECT_FALSE(store().iconForURL("https://nowhere.example/", false));
     EXPECT_EQ(ran(),
