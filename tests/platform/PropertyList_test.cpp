@@ -1,0 +1,234 @@
+#include "platform/foundation/PropertyList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "tests/support/PropertyListPrinting.h"
+#include "tests/support/SimulatedMac.h"
+
+namespace {
+
+using Dictionary = PropertyList::Dictionary;
+using Array = PropertyList::Array;
+using Date = PropertyList::Date;
+
+std::optional<PropertyList> read(std::string_view bytes, NSPropertyListFormat* format = nullptr) {
+  return NSPropertyListSerialization::propertyListWithData(bytes, format);
+}
+
+std::string utf16(std::u16string_view text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t unit : text) {
+    char high = static_cast<char>(unit >> 8);
+    char low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+
+// Every kind of value, with the cases libplist gets wrong unless the boundary handles them.
+PropertyList everyKind() {
+  NSData allBytes;
+  for (int i = 0; i < 256; ++i) allBytes.push_back(static_cast<std::uint8_t>(i));
+  return Dictionary{
+      {"negative", -42},
+      {"smallest", std::numeric_limits<std::int64_t>::min()},
+      {"largest", std::numeric_limits<std::int64_t>::max()},
+      {"zero", 0},
+      {"real", 0.1},
+      {"wholeReal", 16.0},
+      {"yes", true},
+      {"no", false},
+      {"launch", Date{789296400.25}},
+      {"before2001", Date{-1.5}},
+      {"bytes", allBytes},
+      {"empty", ""},
+      {"text", "Favoriten – é 😀 <&>"},
+      {"nested", Dictionary{{"list", Array{1, "two", Array{}, Dictionary{}}}, {"inner", Dictionary{{"a", "b"}}}}},
+  };
+}
+
+TEST(PropertyListTest, XMLAndBinaryKeepEveryKindOfValue) {
+  for (auto format : {NSPropertyListXMLFormat_v1_0, NSPropertyListBinaryFormat_v1_0}) {
+    SCOPED_TRACE(format);
+    auto written = NSPropertyListSerialization::dataWithPropertyList(everyKind(), format);
+    ASSERT_TRUE(written);
+    NSPropertyListFormat found = NSPropertyListOpenStepFormat;
+    auto back = read(*written, &found);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(found, format);
+    // XML writes dates in whole seconds, as the platform's XML does; binary keeps the fraction.
+    Dictionary expected = *everyKind().dictionary();
+    Dictionary actual = *back->dictionary();
+    if (format == NSPropertyListXMLFormat_v1_0) {
+      expected.insert_or_assign("launch", Date{789296400});
+      expected.erase("before2001");
+      actual.erase("before2001");
+    }
+    EXPECT_EQ(PropertyList(actual), PropertyList(expected));
+    EXPECT_EQ(back->objectForKey("negative")->type(), PropertyList::Type::integer);
+    EXPECT_EQ(back->objectForKey("wholeReal")->type(), PropertyList::Type::real);
+  }
+}
+
+TEST(PropertyListTest, NegativeIntegersAreWrittenAsSignedEightByteValues) {
+  auto xml = NSPropertyListSerialization::dataWithPropertyList(Array{-5}, NSPropertyListXMLFormat_v1_0);
+  ASSERT_TRUE(xml);
+  EXPECT_NE(xml->find("<integer>-5</integer>"), std::string::npos) << *xml;
+
+  auto binary =
+      NSPropertyListSerialization::dataWithPropertyList(Array{-5}, NSPropertyListBinaryFormat_v1_0);
+  ASSERT_TRUE(binary);
+  EXPECT_NE(binary->find("\x13\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFB"), std::string::npos);
+}
+
+// A binary property list made by hand, as the platform writes it: [-5, date 1.5, "caf\xE9"].
+std::string handMadeBinary(bool cyclic = false) {
+  std::string bytes = "bplist00";
+  bytes += cyclic ? std::string("\xA3\x00\x01\x02", 4) : std::string("\xA3\x01\x02\x03", 4);  // 8
+  bytes += std::string("\x13\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFB", 9);                            // 12
+  bytes += std::string("\x33\x3F\xF8\x00\x00\x00\x00\x00\x00", 9);                            // 21
+  bytes += std::string("\x54" "caf\xE9", 5);  // an ASCII string object holding a Latin-1 byte: 30
+  bytes += std::string("\x08\x0C\x15\x1E", 4);                                                // 35
+  std::string trailer(32, '\0');
+  trailer[6] = 1;   // offset size
+  trailer[7] = 1;   // object reference size
+  trailer[15] = 4;  // objects
+  trailer[23] = 0;  // top object
+  trailer[31] = 35;  // offset table
+  return bytes + trailer;
+}
+
+TEST(PropertyListTest, ReadsBinaryWrittenByThePlatform) {
+  auto list = read(handMadeBinary());
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(list->array());
+  ASSERT_EQ(list->array()->size(), 3u);
+  EXPECT_EQ((*list->array())[0].integer(), -5);
+  EXPECT_EQ((*list->array())[1].date(), Date{1.5});
+  EXPECT_EQ(*(*list->array())[2].string(), "caf\uFFFD");
+}
+
+TEST(PropertyListTest, ReadsXMLTextAsTheFileGivesIt) {
+  auto list = read(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+      "<key>n</key><integer>-7</integer><key>d</key><date>2026-01-05T09:00:00Z</date>"
+      "<key>bad</key><string>a\xFF" "b</string><key>k\xC3</key><true/>"
+      "<key>r</key><real>0.05</real></dict></plist>");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->objectForKey("n")->integer(), -7);
+  EXPECT_EQ(list->objectForKey("d")->date(), Date{789296400});
+  EXPECT_EQ(*list->objectForKey("bad")->string(), "a\uFFFDb");
+  ASSERT_TRUE(list->objectForKey("k\uFFFD"));
+  EXPECT_EQ(list->objectForKey("r")->real(), 0.05);
+}
+
+TEST(PropertyListTest, OldStyleTextReadsItsWholeGrammar) {
+  struct Case {
+    const char* name;
+    std::string text;
+    PropertyList expected;
+  } cases[] = {
+      {"strings file with both comment styles",
+       "/* Title of the bar */\n\"Favorites bar\" = \"Favoriten\";\n// next\n\"Tab bar\" = 'Onglets';",
+       Dictionary{{"Favorites bar", "Favoriten"}, {"Tab bar", "Onglets"}}},
+      {"unquoted strings and the key shortcut", "Name = Tablanternworks_1.0/$x:y-z; \"Same\";",
+       Dictionary{{"Name", "Tablanternworks_1.0/$x:y-z"}, {"Same", "Same"}}},
+      {"escapes",
+       R"("k" = "tab\tline\nquote\" apostrophe\' backslash\\ bell\a\b\f\r\v";)",
+       Dictionary{{"k", "tab\tline\nquote\" apostrophe' backslash\\ bell\a\b\f\r\v"}}},
+      {"unicode and octal escapes", R"("k" = "\U00e9\UD83D\UDE00\101\012\7x\q";)",
+       Dictionary{{"k", "é😀A\n\ax" "q"}}},
+      {"an unpaired surrogate is repaired", R"("k" = "a\UD83Db";)", Dictionary{{"k", "a\uFFFDb"}}},
+      {"nested containers and data",
+       "{ list = (one, \"two\", (), {}, <0fBD 77>,); inner = { a = b; }; }",
+       Dictionary{{"list", Array{"one", "two", Array{}, Dictionary{}, NSData{0x0F, 0xBD, 0x77}}},
+                  {"inner", Dictionary{{"a", "b"}}}}},
+      {"a later key replaces an earlier one", "a = 1; a = 2;", Dictionary{{"a", "2"}}},
+      {"a lone string", "  \"hello\"  ", "hello"},
+      {"a lone array", "(a, b)", Array{"a", "b"}},
+      {"blanks and comments only", " /* nothing */ \n// here\n", Dictionary{}},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF\"k\" = \"v\";", Dictionary{{"k", "v"}}},
+      {"invalid UTF-8 is repaired", "\"k\" = \"a\xFF" "b\";", Dictionary{{"k", "a\uFFFDb"}}},
+      {"UTF-16 little endian", utf16(u"\"Favorites bar\" = \"Barre des favoris\"; // é\n", false),
+       Dictionary{{"Favorites bar", "Barre des favoris"}}},
+      {"UTF-16 big endian", utf16(u"/* c */ \"Tab bar\" = \"Панель вкладок\";", true),
+       Dictionary{{"Tab bar", "Панель вкладок"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NSPropertyListFormat format = NSPropertyListBinaryFormat_v1_0;
+    auto list = read(c.text, &format);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, c.expected);
+    EXPECT_EQ(format, NSPropertyListOpenStepFormat);
+  }
+}
+
+TEST(PropertyListTest, MalformedInputReadsAsNothing) {
+  std::string binary = handMadeBinary();
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"missing semicolon", "{ a = b }"},
+      {"missing semicolon at the end of a strings file", "\"a\" = \"b\""},
+      {"array without commas", "( a b )"},
+      {"unterminated string", "\"a\" = \"b;"},
+      {"unterminated comment", "\"a\" = \"b\"; /* no end"},
+      {"unterminated dictionary", "{ a = b;"},
+      {"odd number of hex digits", "<abc>"},
+      {"not hex", "<zz>"},
+      {"trailing garbage", "{ a = b; } extra"},
+      {"missing value", "a = ;"},
+      {"dictionary as key", "{ { a = b; } = c; }"},
+      {"unicode escape without digits", R"("a" = "\Uzz";)"},
+      {"backslash at the end", "\"a\\"},
+      {"character outside the grammar", "a = b & c;"},
+      {"deep nesting", std::string(100000, '(')},
+      {"truncated binary", binary.substr(0, binary.size() - 10)},
+      {"binary header and garbage", "bplist00" + std::string(40, '\x7F')},
+      {"binary that contains itself", handMadeBinary(/*cyclic=*/true)},
+      {"truncated XML", "<?xml version=\"1.0\"?><plist><dict><key>a</key><string>b"},
+      {"XML value without key", "<plist><dict><string>x</string></dict></plist>"},
+      {"XML that is no property list", "<html><body/></html>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(read(c.bytes));
+  }
+}
+
+TEST(PropertyListTest, OldStyleIsNeverWritten) {
+  EXPECT_FALSE(NSPropertyListSerialization::dataWithPropertyList(Dictionary{},
+                                                                 NSPropertyListOpenStepFormat));
+}
+
+class DictionaryFileTest : public testing_support::SimulatedMacTest {};
+
+TEST_F(DictionaryFileTest, ReadsOnlyDictionaries) {
+  auto& disk = mac().disk();
+  auto xml = NSPropertyListSerialization::dataWithPropertyList(
+      Dictionary{{"CFBundleShortVersionString", "11.1.2"}}, NSPropertyListXMLFormat_v1_0);
+  ASSERT_TRUE(xml);
+  disk.writeFileAtomically("/Applications/Safari.app/Contents/Info.plist", *xml);
+  disk.writeFileAtomically("/tmp/list.plist", "(a, b)");
+  disk.writeFileAtomically("/tmp/damaged.plist", xml->substr(0, xml->size() / 2));
+
+  auto info = dictionaryWithContentsOfFile("/Applications/Safari.app/Contents/Info.plist");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(*info->at("CFBundleShortVersionString").string(), "11.1.2");
+  EXPECT_EQ(disk.readCount("/Applications/Safari.app/Contents/Info.plist"), 1u);
+
+  EXPECT_FALSE(dictionaryWithContentsOfFile("/tmp/list.plist"));
+  EXPECT_FALSE(dictionaryWithContentsOfFile("/tmp/damaged.plist"));
+  EXPECT_FALSE(dictionaryWithContentsOfFile("/tmp/missing.plist"));
+  EXPECT_FALSE(dictionaryWithContentsOfFile("/tmp"));
+}
+
+}  // namespace
