@@ -5,6 +5,7 @@
 
 #include "platform/foundation/ProcessWide.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/sim/SqliteVfs.h"
 
 namespace sim {
 
@@ -23,6 +24,7 @@ Mac::Mac(std::filesystem::path root, Options options)
       userName_(std::move(options.userName)),
       previous_(currentMac) {
   disk_.createDirectories(homeDirectory() + "/Library/Preferences");
+  registerSqliteVfs();
   currentMac = this;
 }
 

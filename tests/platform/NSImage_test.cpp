@@ -1,0 +1,208 @@
+#include "platform/graphics/NSImage.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <regex>
+#include <string>
+
+#include "platform/foundation/NSFileManager.h"
+#include "tests/support/IconImages.h"
+#include "tests/support/SimulatedMac.h"
+
+namespace {
+
+using testing_support::Bytes;
+using testing_support::Colour;
+using testing_support::IcoEntry;
+using testing_support::makeICO;
+using testing_support::makeImage;
+using testing_support::makePNG;
+
+constexpr Colour red{0xff, 0x00, 0x00, 0xff};
+constexpr Colour green{0x00, 0xff, 0x00, 0xff};
+constexpr Colour blue{0x00, 0x00, 0xff, 0xff};
+
+Bytes truncated(Bytes bytes, std::size_t keep) {
+  bytes.resize(keep);
+  return bytes;
+}
+
+// The pixel at (x, y) from the top left, as RGBA.
+std::array<std::uint8_t, 4> pixelAt(const NSImage& image, int x, int y) {
+  const auto* p = image.rgbaPixels().data() + (static_cast<std::size_t>(y) * image.pixelsWide() + x) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+std::array<std::uint8_t, 4> rgba(Colour c) { return {c.red, c.green, c.blue, c.alpha}; }
+
+TEST(NSImageTest, DecodesEachFormatWithItsSizeInPointsAndItsPixels) {
+  const struct {
+    const char* name;
+    Bytes bytes;
+    NSSize size;
+    int pixels;  // wide and high
+    const char* format;
+    Colour colour;
+  } cases[] = {
+      {"png", makePNG(16, 16, red), {16, 16}, 16, "png", red},
+      {"png at 144 dpi", makePNG(32, 32, red, 144), {16, 16}, 32, "png", red},
+      {"png at 72 dpi", makePNG(20, 20, red, 72), {20, 20}, 20, "png", red},
+      {"png at 144 dpi, odd size", makePNG(33, 33, red, 144), {16.5, 16.5}, 33, "png", red},
+      {"jpeg", makeImage("jpeg", 24, 24, blue), {24, 24}, 24, "jpeg", blue},
+      {"bmp", makeImage("bmp", 10, 10, green), {10, 10}, 10, "bmp", green},
+      {"tiff", makeImage("tiff", 12, 12, red), {12, 12}, 12, "tiff", red},
+      {"gif", testing_support::makeGIF(), {1, 1}, 1, "gif", red},
+      {"ico, bitmap entry", makeImage("ico", 16, 16, green), {16, 16}, 16, "ico", green},
+      {"ico, png entry", makeICO({{32, 32, 32, makePNG(32, 32, blue)}}), {32, 32}, 32, "ico", blue},
+      // A PNG entry is decoded as the ICO's entry: no stated resolution applies.
+      {"ico, png entry at 144 dpi", makeICO({{32, 32, 32, makePNG(32, 32, blue, 144)}}), {32, 32},
+       32, "ico", blue},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto image = NSImage::initWithData(c.bytes);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), c.size);
+    EXPECT_EQ(image->pixelsWide(), c.pixels);
+    EXPECT_EQ(image->pixelsHigh(), c.pixels);
+    ASSERT_EQ(image->rgbaPixels().size(), static_cast<std::size_t>(c.pixels * c.pixels * 4));
+    const auto expected = rgba(c.colour);
+    const auto centre = pixelAt(*image, c.pixels / 2, c.pixels / 2);
+    for (int channel = 0; channel < 4; ++channel) {
+      EXPECT_NEAR(centre[channel], expected[channel], 8) << "channel " << channel;  // jpeg is lossy
+    }
+    EXPECT_NE(image->description().find(std::string("Format=") + c.format), std::string::npos);
+    EXPECT_FALSE(image->sourcePath());
+  }
+}
+
+TEST(NSImageTest, AnIcoGivesItsLargestEntryWhateverItHolds) {
+  const Bytes small = makePNG(16, 16, red);
+  const struct {
+    const char* name;
+    std::vector<IcoEntry> entries;
+    int pixels;
+    Colour colour;
+  } cases[] = {
+      {"png entry largest",
+       {{16, 16, 32, testing_support::bitmapEntryData(16, 16, red)}, {48, 48, 32, makePNG(48, 48, blue)},
+        {32, 32, 32, testing_support::bitmapEntryData(32, 32, green)}},
+       48, blue},
+      {"bitmap entry largest, after png entries",
+       {{16, 16, 32, small}, {32, 32, 32, testing_support::bitmapEntryData(32, 32, green)}},
+       32, green},
+      {"256 is written as 0", {{16, 16, 32, small}, {0, 0, 32, makePNG(256, 256, blue)}}, 256, blue},
+      {"the deeper of equal sizes",
+       {{16, 16, 8, makePNG(16, 16, red)}, {16, 16, 32, makePNG(16, 16, green)}}, 16, green},
+      {"the first of equals", {{16, 16, 32, makePNG(16, 16, red)}, {16, 16, 32, makePNG(16, 16, green)}},
+       16, red},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto image = NSImage::initWithData(makeICO(c.entries));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelsWide(), c.pixels);
+    EXPECT_EQ(image->size(), (NSSize{double(c.pixels), double(c.pixels)}));
+    EXPECT_EQ(pixelAt(*image, c.pixels / 2, c.pixels / 2), rgba(c.colour));
+  }
+}
+
+TEST(NSImageTest, AnIcoEntryOutsideTheFileIsPassedOver) {
+  Bytes ico = makeICO({{16, 16, 32, makePNG(16, 16, red)}, {64, 64, 32, makePNG(64, 64, blue)}});
+  // Point the larger entry past the end of the file.
+  const std::size_t sizeField = 6 + 16 + 8;
+  ico[sizeField + 3] = 0x7f;
+  auto image = NSImage::initWithData(ico);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixelsWide(), 16);
+}
+
+TEST(NSImageTest, BytesThatMakeNoWholeImageMakeNothing) {
+  std::mt19937 random(7);
+  Bytes noise(4096);
+  for (auto& byte : noise) byte = static_cast<std::uint8_t>(random());
+  const Bytes png = makePNG(16, 16);
+  Bytes icoWithoutEntries = {0, 0, 1, 0, 0, 0};
+  Bytes icoWithShortDirectory = {0, 0, 1, 0, 2, 0, 16, 16, 0, 0};
+  Bytes icoBadOffset = makeICO({{16, 16, 32, png}});
+  icoBadOffset[6 + 12] = 0;  // the data would start inside the directory
+  Bytes noisyPNG = png;
+  for (std::size_t i = 40; i < noisyPNG.size(); ++i) noisyPNG[i] = static_cast<std::uint8_t>(random());
+
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"zero bytes", {}},
+      {"random bytes", noise},
+      {"a png cut in half", truncated(png, png.size() / 2)},
+      {"a png cut among its rows", truncated(testing_support::makeNoise("png", 32, 32), 2000)},
+      {"a bmp cut among its rows", truncated(testing_support::makeNoise("bmp", 32, 32), 2000)},
+      {"a png signature alone", truncated(png, 8)},
+      {"a png with noise after its header", noisyPNG},
+      {"a gif header alone", truncated(testing_support::makeGIF(), 13)},
+      {"a jpeg cut short", truncated(makeImage("jpeg", 16, 16), 40)},
+      {"a bmp cut short", truncated(makeImage("bmp", 16, 16), 30)},
+      {"a tiff header alone", truncated(makeImage("tiff", 16, 16), 8)},
+      {"an ico without entries", icoWithoutEntries},
+      {"an ico whose directory is cut short", icoWithShortDirectory},
+      {"an ico whose entry starts in the directory", icoBadOffset},
+      {"an ico whose png entry is cut short", makeICO({{16, 16, 32, truncated(png, 30)}})},
+      {"an ico whose bitmap entry is noise", makeICO({{16, 16, 32, Bytes(noise.begin(), noise.begin() + 200)}})},
+      {"text", Bytes{'<', 's', 'v', 'g', '/', '>'}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(NSImage::initWithData(c.bytes)) << c.name;
+  }
+}
+
+class NSImageFileTest : public testing_support::SimulatedMacTest {
+ protected:
+  void write(const std::string& path, const Bytes& bytes) {
+    mac().disk().writeFileAtomically(path, std::string(bytes.begin(), bytes.end()));
+  }
+};
+
+TEST_F(NSImageFileTest, ReadsAFileByItsMacPathThroughTheCountedDisk) {
+  const std::string path = "/Users/alex/Pictures/icon";
+  write(path, makePNG(32, 32, green, 144));
+  auto image = NSImage::initWithContentsOfFile(path);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), (NSSize{16, 16}));
+  EXPECT_EQ(image->sourcePath(), path);
+  EXPECT_EQ(mac().disk().readCount(path), 1u);
+}
+
+TEST_F(NSImageFileTest, AMissingFileAFolderOrAFileThatIsNoImageMakesNothing) {
+  mac().disk().createDirectories("/Users/alex/folder.png");
+  write("/Users/alex/empty.png", {});
+  write("/Users/alex/short.png", truncated(makePNG(16, 16), 50));
+  for (const char* path : {"/Users/alex/missing.png", "/Users/alex/folder.png",
+                           "/Users/alex/empty.png", "/Users/alex/short.png"}) {
+    EXPECT_FALSE(NSImage::initWithContentsOfFile(path)) << path;
+  }
+}
+
+TEST(NSImageDescriptionTest, NamesTheClassTheSizeAndTheRepresentation) {
+  const std::string hex = "0x[0-9a-f]+";
+  const struct {
+    Bytes bytes;
+    std::string size;
+    std::string rest;
+  } cases[] = {
+      {makePNG(16, 16), "\\{16, 16\\}", "Pixels=16x16 Alpha=YES Planar=NO Format=png"},
+      {makePNG(33, 33, {}, 144), "\\{16.5, 16.5\\}", "Pixels=33x33 Alpha=YES Planar=NO Format=png"},
+      {makeImage("jpeg", 8, 8), "\\{8, 8\\}", "Pixels=8x8 Alpha=NO Planar=NO Format=jpeg"},
+  };
+  for (const auto& c : cases) {
+    auto image = NSImage::initWithData(c.bytes);
+    ASSERT_TRUE(image);
+    const std::regex shape("<NSImage " + hex + " Size=" + c.size +
+                           " RepProvider=<NSImageArrayRepProvider: " + hex +
+                           ", reps:1> Reps=\\(NSBitmapImageRep " + hex + " Size=" + c.size +
+                           " BPS=8 BPP=32 " + c.rest + "\\)>");
+    EXPECT_TRUE(std::regex_match(image->description(), shape)) << image->description();
+  }
+}
+
+}  // namespace
