@@ -25,6 +25,9 @@ class NSObject : public std::enable_shared_from_this<NSObject> {
 
   virtual std::string description() const;
 
+  // Sent once to every object an interface file made, after all of its outlets are connected.
+  virtual void awakeFromNib() {}
+
   bool respondsToSelector(const SEL& selector) const;
   // Runs the exposed operation now; does nothing for a selector the object does not expose.
   void performSelector(const SEL& selector, const id& object = nullptr);
