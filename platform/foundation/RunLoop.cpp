@@ -38,8 +38,22 @@ RunLoop::Timer* RunLoop::findTimer(TimerID id) {
   return it == timers_.end() ? nullptr : &*it;
 }
 
+template <class Match>
+std::size_t RunLoop::removeTimers(Match match) {
+  std::vector<Timer> removed;
+  for (auto it = timers_.begin(); it != timers_.end();) {
+    if (match(*it)) {
+      removed.push_back(std::move(*it));
+      it = timers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return removed.size();
+}
+
 void RunLoop::invalidateTimer(TimerID timer) {
-  std::erase_if(timers_, [timer](const Timer& t) { return t.id == timer; });
+  removeTimers([timer](const Timer& t) { return t.id == timer; });
 }
 
 bool RunLoop::isTimerValid(TimerID timer) const {
@@ -47,21 +61,26 @@ bool RunLoop::isTimerValid(TimerID timer) const {
 }
 
 void RunLoop::performRequest(const void* target, std::string selector, const void* object,
-                             double delay, Block block) {
+                             double delay, Block block, const void* owner) {
   Timer timer{nextTimer_++, nextRunLoopSequence(), now() + std::max(0.0, delay), 0,
               std::move(block)};
   timer.target = target;
   timer.selector = std::move(selector);
   timer.object = object;
+  timer.owner = owner;
   timer.isPerformRequest = true;
   timers_.push_back(std::move(timer));
 }
 
 std::size_t RunLoop::cancelPerformRequests(const void* target, std::string_view selector,
                                            const void* object) {
-  return std::erase_if(timers_, [&](const Timer& t) {
+  return removeTimers([&](const Timer& t) {
     return t.isPerformRequest && t.target == target && t.selector == selector && t.object == object;
   });
+}
+
+std::size_t RunLoop::cancelOwnedBy(const void* owner) {
+  return removeTimers([owner](const Timer& t) { return t.isPerformRequest && t.owner == owner; });
 }
 
 std::vector<double> RunLoop::pendingPerformTimes(const void* target, std::string_view selector) const {

@@ -67,8 +67,11 @@ class RunLoop {
   bool isTimerValid(TimerID timer) const;
 
   // Perform-after-delay requests, named by target and selector so they can be cancelled.
+  // `owner` names the run of the application that made the request (see cancelOwnedBy).
   void performRequest(const void* target, std::string selector, const void* object, double delay,
-                      Block block);
+                      Block block, const void* owner = nullptr);
+  // Drops every pending request of one owner, for a process that has ended.
+  std::size_t cancelOwnedBy(const void* owner);
   // Cancels every pending request of `selector` on `target` with that object; returns how many.
   std::size_t cancelPerformRequests(const void* target, std::string_view selector,
                                     const void* object);
@@ -105,6 +108,7 @@ class RunLoop {
     const void* target = nullptr;
     std::string selector;
     const void* object = nullptr;
+    const void* owner = nullptr;
     bool isPerformRequest = false;
   };
   struct ScheduledSource {
@@ -113,6 +117,10 @@ class RunLoop {
   };
 
   bool runPassIn(bool modal);
+  // Removes the matching timers; they are destroyed after the list is consistent again, since
+  // dropping a block may release objects whose teardown calls back into the loop.
+  template <class Match>
+  std::size_t removeTimers(Match match);
   bool readyNow(bool modal) const;
   Timer* findTimer(TimerID id);
 

@@ -22,6 +22,8 @@ bool isValidUTF8(std::string_view bytes) {
 }  // namespace
 
 std::string repairedUTF8(std::string_view bytes) {
+  // ICU measures text in 32-bit lengths; nothing the system reads comes near 2 GiB (SQLite's own
+  // limit is 1 GB), so a longer text is cut rather than misread.
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     bytes = bytes.substr(0, std::numeric_limits<std::int32_t>::max());
   }

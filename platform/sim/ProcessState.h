@@ -18,6 +18,10 @@ class ProcessState {
   ProcessState& operator=(const ProcessState&) = delete;
   ~ProcessState();
 
+  // Releases every value, newest first. A value's teardown may still ask for others: it finds
+  // those not yet released, and one it makes anew is released in turn.
+  void releaseAll();
+
   // The value under `key`, made by `make` at the first call. Creation is serialised, and may
   // itself ask for other values.
   template <class T, class Make>

@@ -2,6 +2,7 @@
 // The processes of the simulated Mac. This application is one of them: its process-wide state
 // lives in its entry and ends with it.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ struct Process {
 
 class Mac;
 
+enum class ProcessChange { launched, terminated };
+
 class Processes {
  public:
   explicit Processes(Mac& mac) : mac_(mac) {}
@@ -38,9 +41,17 @@ class Processes {
   // The running instance of this application, or null.
   std::shared_ptr<Process> thisApplication() const;
 
+  // Told after the running list changed (the workspace, the accessibility server, Safari's
+  // models listen). Listening ends when the returned token is dropped.
+  using Listener = std::function<void(ProcessChange, const std::shared_ptr<Process>&)>;
+  std::shared_ptr<void> listen(Listener listener);
+
  private:
+  void tell(ProcessChange change, const std::shared_ptr<Process>& process);
+
   Mac& mac_;
   std::vector<std::shared_ptr<Process>> processes_;
+  std::vector<std::weak_ptr<Listener>> listeners_;
   pid_t nextPid_ = 300;
 };
 

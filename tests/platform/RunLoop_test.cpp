@@ -97,3 +97,20 @@ TEST_F(RunLoopTest, RepeatingTimerFiresOnItsInterval) {
 }
 
 }  // namespace
+
+namespace {
+
+class PerformRequestLifetimeTest : public testing_support::SimulatedMacTest {};
+
+TEST_F(PerformRequestLifetimeTest, RequestsOfAnEndedRunNeverRunAndReleaseTheirTarget) {
+  auto target = std::make_shared<Debounced>();
+  std::weak_ptr<Debounced> watched = target;
+  target->performSelector("refresh", nullptr, 1.0);
+  target.reset();
+  ASSERT_FALSE(watched.expired());  // the request holds its target, as the platform does
+  relaunchApplication();
+  EXPECT_TRUE(watched.expired());
+  runLoop().runUntil(5.0);
+}
+
+}  // namespace
