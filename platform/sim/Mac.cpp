@@ -30,10 +30,10 @@ Mac::Mac(std::filesystem::path root, Options options)
 
 Mac::~Mac() {
   // The application ends first, while this Mac is current and whole: its teardown may use the
-  // platform, and so the services.
+  // platform, and so the services. Services may hold run-loop sources and processes; they go
+  // next, newest first. The map lets go of its references before, so the order list alone
+  // decides when each one ends.
   if (auto application = processes_.thisApplication()) processes_.terminate(application->pid);
-  // Services may hold run-loop sources and processes; they go next, newest first. The map lets
-  // go of its references before, so the order list alone decides when each one ends.
   services_.clear();
   while (!serviceOrder_.empty()) serviceOrder_.pop_back();
   if (currentMac == this) currentMac = previous_;

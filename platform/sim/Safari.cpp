@@ -10,6 +10,7 @@
 #include "platform/sim/SafariDrawing.h"
 #include "platform/sim/SafariLayout.h"
 #include "platform/sim/SafariNotifications.h"
+#include "platform/sim/SafariScriptingAnswers.h"
 #include "platform/sim/WindowServer.h"
 
 namespace sim {
@@ -43,6 +44,7 @@ Safari::Safari(Mac& mac, std::shared_ptr<Process> process)
     : mac_(mac), process_(std::move(process)) {
   accessibility_ = std::make_unique<SafariAccessibility>(mac, *this);
   mac.service<AccessibilityServer>().attach(pid(), accessibility_->tree());
+  scriptingAnswers_ = std::make_unique<SafariScriptingAnswers>(mac, *this);
 }
 
 Safari::~Safari() = default;

@@ -24,6 +24,7 @@ namespace sim {
 class Mac;
 struct MouseEvent;
 class SafariAccessibility;
+class SafariScriptingAnswers;
 struct SafariWindowLayout;
 
 inline constexpr std::string_view kSafariBundleIdentifier = "com.apple.Safari";
@@ -139,6 +140,8 @@ class Safari {
   // The scripting side's state: how Apple events are answered, and how many arrived.
   SafariScripting scripting = SafariScripting::ok;
   std::size_t appleEventCount = 0;
+  // What it answers, and the requests it got.
+  SafariScriptingAnswers& scriptingAnswers() { return *scriptingAnswers_; }
 
   // Texts Safari gives its bars, in the language it runs in.
   std::string tabBarDescription = "Tab bar";
@@ -168,6 +171,7 @@ class Safari {
   };
   std::vector<WindowExtras> extras_;
   std::unique_ptr<SafariAccessibility> accessibility_;
+  std::unique_ptr<SafariScriptingAnswers> scriptingAnswers_;
   int nextWindowID_ = 101;
   int nextTabID_ = 1;
   int nextScrollAreaID_ = 1;

@@ -1,0 +1,336 @@
+#include "platform/applevents/AEMQuery.h"
+
+AEMQueryRef AEMQuery::make(Form form, AEMQueryRef container, FourCharCode want,
+                           FourCharCode code, ASValue data, ASValue data2) {
+  auto query = std::make_shared<AEMQuery>();
+  query->form_ = form;
+  query->container_ = std::move(container);
+  query->want_ = want;
+  query->code_ = code;
+  query->data_ = std::move(data);
+  query->data2_ = std::move(data2);
+  return query;
+}
+
+AEMQueryRef AEMQuery::self() { return std::static_pointer_cast<AEMQuery>(shared_from_this()); }
+
+AEMQueryRef AEMQuery::app() { return make(Form::applicationRoot, nullptr, 0, 0); }
+AEMQueryRef AEMQuery::con() { return make(Form::currentContainerRoot, nullptr, 0, 0); }
+AEMQueryRef AEMQuery::its() { return make(Form::objectBeingExaminedRoot, nullptr, 0, 0); }
+AEMQueryRef AEMQuery::customRoot(ASValue object) {
+  return make(Form::customRoot, nullptr, 0, 0, std::move(object));
+}
+
+AEMQueryRef AEMQuery::property(FourCharCode code) {
+  return make(Form::property, self(), cProperty, code);
+}
+
+AEMQueryRef AEMQuery::elements(FourCharCode classCode) {
+  return make(Form::elements, self(), classCode, kAEAll);
+}
+
+std::pair<FourCharCode, AEMQueryRef> AEMQuery::selection() {
+  if (form_ == Form::elements) return {want_, container_};
+  return {cObject, self()};
+}
+
+AEMQueryRef AEMQuery::select(Form form, FourCharCode code, ASValue data, ASValue data2) {
+  auto [want, container] = selection();
+  return make(form, std::move(container), want, code, std::move(data), std::move(data2));
+}
+
+AEMQueryRef AEMQuery::at(std::int32_t index) { return select(Form::index, 0, index); }
+AEMQueryRef AEMQuery::byIndex(ASValue index) { return select(Form::index, 0, std::move(index)); }
+AEMQueryRef AEMQuery::byName(ASValue name) { return select(Form::name, 0, std::move(name)); }
+AEMQueryRef AEMQuery::byID(ASValue identifier) {
+  return select(Form::uniqueID, 0, std::move(identifier));
+}
+AEMQueryRef AEMQuery::first() { return select(Form::ordinal, kAEFirst); }
+AEMQueryRef AEMQuery::middle() { return select(Form::ordinal, kAEMiddle); }
+AEMQueryRef AEMQuery::last() { return select(Form::ordinal, kAELast); }
+AEMQueryRef AEMQuery::any() { return select(Form::ordinal, kAEAny); }
+
+AEMQueryRef AEMQuery::previous(FourCharCode classCode) {
+  return make(Form::relative, self(), classCode, kAEPrevious);
+}
+
+AEMQueryRef AEMQuery::next(FourCharCode classCode) {
+  return make(Form::relative, self(), classCode, kAENext);
+}
+
+AEMQueryRef AEMQuery::at(std::int32_t start, std::int32_t stop) {
+  return select(Form::range, 0, start, stop);
+}
+
+AEMQueryRef AEMQuery::byRange(ASValue start, ASValue stop) {
+  return select(Form::range, 0, std::move(start), std::move(stop));
+}
+
+AEMQueryRef AEMQuery::byTest(AEMQueryRef test) { return select(Form::test, 0, test); }
+
+AEMQueryRef AEMQuery::beginning() { return make(Form::insertion, self(), 0, kAEBeginning); }
+AEMQueryRef AEMQuery::end() { return make(Form::insertion, self(), 0, kAEEnd); }
+AEMQueryRef AEMQuery::before() { return make(Form::insertion, self(), 0, kAEBefore); }
+AEMQueryRef AEMQuery::after() { return make(Form::insertion, self(), 0, kAEAfter); }
+
+AEMQueryRef AEMQuery::compare(FourCharCode op, ASValue object) {
+  return make(Form::comparison, self(), 0, op, std::move(object));
+}
+
+AEMQueryRef AEMQuery::greaterThan(ASValue object) { return compare(kAEGreaterThan, std::move(object)); }
+AEMQueryRef AEMQuery::greaterOrEquals(ASValue object) {
+  return compare(kAEGreaterThanEquals, std::move(object));
+}
+AEMQueryRef AEMQuery::equals(ASValue object) { return compare(kAEEquals, std::move(object)); }
+AEMQueryRef AEMQuery::notEquals(ASValue object) { return equals(std::move(object))->NOT(); }
+AEMQueryRef AEMQuery::lessThan(ASValue object) { return compare(kAELessThan, std::move(object)); }
+AEMQueryRef AEMQuery::lessOrEquals(ASValue object) {
+  return compare(kAELessThanEquals, std::move(object));
+}
+AEMQueryRef AEMQuery::beginsWith(ASValue object) { return compare(kAEBeginsWith, std::move(object)); }
+AEMQueryRef AEMQuery::endsWith(ASValue object) { return compare(kAEEndsWith, std::move(object)); }
+AEMQueryRef AEMQuery::contains(ASValue object) { return compare(kAEContains, std::move(object)); }
+AEMQueryRef AEMQuery::isIn(ASValue object) { return compare(kAEMIsIn, std::move(object)); }
+
+AEMQueryRef AEMQuery::AND(ASValue object) {
+  return make(Form::logical, self(), 0, kAEAND, std::move(object));
+}
+AEMQueryRef AEMQuery::OR(ASValue object) {
+  return make(Form::logical, self(), 0, kAEOR, std::move(object));
+}
+AEMQueryRef AEMQuery::NOT() { return make(Form::logical, self(), 0, kAENOT); }
+
+namespace {
+
+using Descriptor = NSAppleEventDescriptor;
+
+NSAppleEventDescriptorRef objectSpecifier(FourCharCode want, NSAppleEventDescriptorRef from,
+                                          DescType form, NSAppleEventDescriptorRef seld) {
+  if (!from || !seld) return nullptr;
+  auto specifier = Descriptor::recordDescriptor(typeObjectSpecifier);
+  specifier->setDescriptor(Descriptor::descriptorWithTypeCode(want), keyAEDesiredClass);
+  specifier->setDescriptor(std::move(from), keyAEContainer);
+  specifier->setDescriptor(Descriptor::descriptorWithEnumCode(form), keyAEKeyForm);
+  specifier->setDescriptor(std::move(seld), keyAEKeyData);
+  return specifier;
+}
+
+DescType keyFormOf(AEMQuery::Form form) {
+  switch (form) {
+    case AEMQuery::Form::name: return formName;
+    case AEMQuery::Form::uniqueID: return formUniqueID;
+    default: return formAbsolutePosition;
+  }
+}
+
+}  // namespace
+
+NSAppleEventDescriptorRef AEMQuery::pack(const ValuePacker& packValue) {
+  auto packContainer = [&] { return container_->pack(packValue); };
+  switch (form_) {
+    case Form::applicationRoot: return Descriptor::nullDescriptor();
+    case Form::currentContainerRoot: return Descriptor::descriptorWithDescriptorType(typeCurrentContainer);
+    case Form::objectBeingExaminedRoot:
+      return Descriptor::descriptorWithDescriptorType(typeObjectBeingExamined);
+    case Form::customRoot: return packValue(data_);
+    case Form::property:
+      return objectSpecifier(cProperty, packContainer(), formPropertyID,
+                             Descriptor::descriptorWithTypeCode(code_));
+    case Form::elements:
+      return objectSpecifier(want_, packContainer(), formAbsolutePosition,
+                             Descriptor::descriptorWithCode(typeAbsoluteOrdinal, kAEAll));
+    case Form::index:
+    case Form::name:
+    case Form::uniqueID:
+      return objectSpecifier(want_, packContainer(), keyFormOf(form_), packValue(data_));
+    case Form::ordinal:
+      return objectSpecifier(want_, packContainer(), formAbsolutePosition,
+                             Descriptor::descriptorWithCode(typeAbsoluteOrdinal, code_));
+    case Form::relative:
+      return objectSpecifier(want_, packContainer(), formRelativePosition,
+                             Descriptor::descriptorWithEnumCode(code_));
+    case Form::range: {
+      // Plain numbers and texts are positions and names among the same class of elements.
+      auto boundary = [&](const ASValue& value) -> NSAppleEventDescriptorRef {
+        if (value.integer() || value.text()) {
+          auto elements = con()->elements(want_);
+          auto specifier = value.integer() ? elements->byIndex(value) : elements->byName(value);
+          return specifier->pack(packValue);
+        }
+        return packValue(value);
+      };
+      auto start = boundary(data_);
+      auto stop = boundary(data2_);
+      if (!start || !stop) return nullptr;
+      auto range = Descriptor::recordDescriptor(typeRangeDescriptor);
+      range->setDescriptor(start, keyAERangeStart);
+      range->setDescriptor(stop, keyAERangeStop);
+      return objectSpecifier(want_, packContainer(), formRange, range);
+    }
+    case Form::test:
+      return objectSpecifier(want_, packContainer(), formTest, packValue(data_));
+    case Form::insertion: {
+      auto object = packContainer();
+      if (!object) return nullptr;
+      auto location = Descriptor::recordDescriptor(typeInsertionLoc);
+      location->setDescriptor(object, keyAEObject);
+      location->setDescriptor(Descriptor::descriptorWithEnumCode(code_), keyAEPosition);
+      return location;
+    }
+    case Form::comparison: {
+      auto self = packContainer();
+      auto other = packValue(data_);
+      if (!self || !other) return nullptr;
+      auto test = Descriptor::recordDescriptor(typeCompDescriptor);
+      bool swapped = code_ == kAEMIsIn;
+      test->setDescriptor(Descriptor::descriptorWithEnumCode(swapped ? kAEContains : code_),
+                          keyAECompOperator);
+      test->setDescriptor(swapped ? other : self, keyAEObject1);
+      test->setDescriptor(swapped ? self : other, keyAEObject2);
+      return test;
+    }
+    case Form::logical: {
+      auto terms = Descriptor::listDescriptor();
+      auto self = packContainer();
+      if (!self) return nullptr;
+      terms->insertDescriptor(self, 0);
+      if (code_ != kAENOT) {
+        ASList single{data_};
+        for (const auto& term : data_.list() ? *data_.list() : single) {
+          auto packed = packValue(term);
+          if (!packed) return nullptr;
+          terms->insertDescriptor(packed, 0);
+        }
+      }
+      auto test = Descriptor::recordDescriptor(typeLogicalDescriptor);
+      test->setDescriptor(Descriptor::descriptorWithEnumCode(code_), keyAELogicalOperator);
+      test->setDescriptor(terms, keyAELogicalTerms);
+      return test;
+    }
+  }
+  return nullptr;
+}
+
+namespace {
+
+bool isQueryType(DescType type) {
+  return type == typeNull || type == typeCurrentContainer || type == typeObjectBeingExamined ||
+         type == typeObjectSpecifier || type == typeInsertionLoc;
+}
+
+}  // namespace
+
+AEMQueryRef AEMQuery::unpack(const NSAppleEventDescriptor& descriptor,
+                             const ValueUnpacker& unpackValue) {
+  switch (descriptor.descriptorType()) {
+    case typeNull: return app();
+    case typeCurrentContainer: return con();
+    case typeObjectBeingExamined: return its();
+    case typeObjectSpecifier: {
+      auto wantDescriptor = descriptor.descriptorForKeyword(keyAEDesiredClass);
+      auto from = descriptor.descriptorForKeyword(keyAEContainer);
+      auto formDescriptor = descriptor.descriptorForKeyword(keyAEKeyForm);
+      auto seld = descriptor.descriptorForKeyword(keyAEKeyData);
+      if (!wantDescriptor || !from || !formDescriptor || !seld) return nullptr;
+      AEMQueryRef container = isQueryType(from->descriptorType())
+                                  ? unpack(*from, unpackValue)
+                                  : customRoot(unpackValue(from));
+      if (!container) return nullptr;
+      FourCharCode want = wantDescriptor->typeCodeValue();
+      switch (formDescriptor->enumCodeValue()) {
+        case formPropertyID: return container->property(seld->typeCodeValue());
+        case formAbsolutePosition:
+          if (seld->descriptorType() == typeAbsoluteOrdinal) {
+            auto elements = container->elements(want);
+            switch (seld->typeCodeValue()) {
+              case kAEAll: return elements;
+              case kAEFirst: return elements->first();
+              case kAEMiddle: return elements->middle();
+              case kAELast: return elements->last();
+              case kAEAny: return elements->any();
+              default: return nullptr;
+            }
+          }
+          return container->elements(want)->byIndex(unpackValue(seld));
+        case formName: return container->elements(want)->byName(unpackValue(seld));
+        case formUniqueID: return container->elements(want)->byID(unpackValue(seld));
+        case formRelativePosition:
+          if (seld->enumCodeValue() == kAEPrevious) return container->previous(want);
+          if (seld->enumCodeValue() == kAENext) return container->next(want);
+          return nullptr;
+        case formRange: {
+          auto start = seld->descriptorForKeyword(keyAERangeStart);
+          auto stop = seld->descriptorForKeyword(keyAERangeStop);
+          if (!start || !stop) return nullptr;
+          return container->elements(want)->byRange(unpackValue(start), unpackValue(stop));
+        }
+        case formTest: {
+          auto test = unpack(*seld, unpackValue);
+          if (!test || !test->isTest()) return nullptr;
+          return container->elements(want)->byTest(test);
+        }
+        default: return nullptr;
+      }
+    }
+    case typeInsertionLoc: {
+      auto object = descriptor.descriptorForKeyword(keyAEObject);
+      auto position = descriptor.descriptorForKeyword(keyAEPosition);
+      if (!object || !position) return nullptr;
+      auto target = unpack(*object, unpackValue);
+      if (!target) return nullptr;
+      switch (position->enumCodeValue()) {
+        case kAEBeginning: return target->beginning();
+        case kAEEnd: return target->end();
+        case kAEBefore: return target->before();
+        case kAEAfter: return target->after();
+        default: return nullptr;
+      }
+    }
+    case typeCompDescriptor: {
+      auto op = descriptor.descriptorForKeyword(keyAECompOperator);
+      auto object1 = descriptor.descriptorForKeyword(keyAEObject1);
+      auto object2 = descriptor.descriptorForKeyword(keyAEObject2);
+      if (!op || !object1 || !object2) return nullptr;
+      if (op->enumCodeValue() == kAEContains && !isQueryType(object1->descriptorType()) &&
+          isQueryType(object2->descriptorType())) {
+        auto self = unpack(*object2, unpackValue);
+        return self ? self->isIn(unpackValue(object1)) : nullptr;
+      }
+      auto self = unpack(*object1, unpackValue);
+      if (!self) return nullptr;
+      switch (op->enumCodeValue()) {
+        case kAEGreaterThan:
+        case kAEGreaterThanEquals:
+        case kAEEquals:
+        case kAELessThan:
+        case kAELessThanEquals:
+        case kAEBeginsWith:
+        case kAEEndsWith:
+        case kAEContains: return self->compare(op->enumCodeValue(), unpackValue(object2));
+        default: return nullptr;
+      }
+    }
+    case typeLogicalDescriptor: {
+      auto op = descriptor.descriptorForKeyword(keyAELogicalOperator);
+      auto terms = descriptor.descriptorForKeyword(keyAELogicalTerms);
+      if (!op || !terms || terms->descriptorType() != typeAEList || terms->numberOfItems() < 1)
+        return nullptr;
+      auto self = unpack(*terms->descriptorAtIndex(1), unpackValue);
+      if (!self || !self->isTest()) return nullptr;
+      FourCharCode code = op->enumCodeValue();
+      if (code == kAENOT) return terms->numberOfItems() == 1 ? self->NOT() : nullptr;
+      if ((code != kAEAND && code != kAEOR) || terms->numberOfItems() < 2) return nullptr;
+      ASValue other;
+      if (terms->numberOfItems() == 2) {
+        other = unpackValue(terms->descriptorAtIndex(2));
+      } else {
+        ASList rest;
+        for (long i = 2; i <= terms->numberOfItems(); ++i)
+          rest.push_back(unpackValue(terms->descriptorAtIndex(i)));
+        other = std::move(rest);
+      }
+      return code == kAEAND ? self->AND(std::move(other)) : self->OR(std::move(other));
+    }
+    default: return nullptr;
+  }
+}
