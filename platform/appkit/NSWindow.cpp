@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/appkit/NSApplication.h"
 #include "platform/appkit/NSButton.h"
 #include "platform/appkit/NSViewController.h"
 #include "platform/appkit/NSWindowController.h"
@@ -215,6 +216,8 @@ bool NSWindow::canBecomeKeyWindow() const { return styleMask_ & NSWindowStyleMas
 
 void NSWindow::makeKeyWindow() {
   if (!canBecomeKeyWindow()) return;
+  // The application object follows activation, which moves key status in and out.
+  NSApplication::sharedApplication();
   auto& state = platform_detail::keyWindowState();
   auto previous = state.key.lock();
   if (previous.get() == this) return;

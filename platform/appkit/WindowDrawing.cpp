@@ -2,11 +2,15 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 #include "platform/appkit/NSButton.h"
 #include "platform/appkit/NSImageView.h"
 #include "platform/appkit/NSWindow.h"
+#include "platform/graphics/NSImage.h"
 #include "platform/sim/Mac.h"
 
 namespace {
@@ -105,10 +109,52 @@ void drawButton(cairo_t* cr, const NSButton& button, const Box& box) {
   drawText(cr, button.attributedTitle(), box.x + (box.width - width) / 2, middle, button.isEnabled());
 }
 
+// The image inside the box, scaled down to fit when it is larger, keeping its proportions, and
+// centred.
+void drawImage(cairo_t* cr, const NSImage& image, const Box& box) {
+  int width = image.pixelsWide(), height = image.pixelsHigh();
+  const auto& rgba = image.rgbaPixels();
+  if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) return;
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), &cairo_surface_destroy);
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return;
+  cairo_surface_flush(surface.get());
+  unsigned char* data = cairo_image_surface_get_data(surface.get());
+  int stride = cairo_image_surface_get_stride(surface.get());
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+      // Cairo keeps premultiplied ARGB in native words.
+      std::uint32_t a = p[3];
+      auto premultiply = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+      row[x] = (a << 24) | (premultiply(p[0]) << 16) | (premultiply(p[1]) << 8) | premultiply(p[2]);
+    }
+  }
+  cairo_surface_mark_dirty(surface.get());
+
+  NSSize size = image.size();
+  if (size.width <= 0 || size.height <= 0) size = {double(width), double(height)};
+  double scale = std::min({1.0, box.width / size.width, box.height / size.height});
+  double drawnWidth = size.width * scale, drawnHeight = size.height * scale;
+  cairo_save(cr);
+  cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+  cairo_clip(cr);
+  cairo_translate(cr, box.x + (box.width - drawnWidth) / 2, box.y + (box.height - drawnHeight) / 2);
+  cairo_scale(cr, drawnWidth / width, drawnHeight / height);
+  cairo_set_source_surface(cr, surface.get(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
 void drawView(cairo_t* cr, const NSWindow& window, const NSView& view) {
   if (view.isHidden()) return;
   Box box = toContext(window.convertRectToScreen(view.convertRectToView(view.bounds(), nullptr)));
   if (auto button = dynamic_cast<const NSButton*>(&view)) drawButton(cr, *button, box);
+  if (auto imageView = dynamic_cast<const NSImageView*>(&view); imageView && imageView->image()) {
+    drawImage(cr, *imageView->image(), box);
+  }
   for (const auto& subview : view.subviews()) drawView(cr, window, *subview);
 }
 
