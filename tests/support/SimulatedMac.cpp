@@ -38,3 +38,7 @@ void SimulatedMacTest::relaunchApplication() {
 }
 
 }  // namespace testing_support
+
+// Fontconfig, which cairo uses for the screen picture's text, keeps its font cache for the whole
+// program; that is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
