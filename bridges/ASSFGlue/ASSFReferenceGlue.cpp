@@ -39,11 +39,11 @@ Ref ASSFReference::byID(ASValue identifier) {
 }
 
 Ref ASSFReference::previous(const std::shared_ptr<ASConstant>& elementClass) {
-  return wrap(aemReference()->previous(elementClass ? elementClass->code() : 0));
+  return wrap(aemReference()->previous(elementClass ? elementClass->AS_code() : 0));
 }
 
 Ref ASSFReference::next(const std::shared_ptr<ASConstant>& elementClass) {
-  return wrap(aemReference()->next(elementClass ? elementClass->code() : 0));
+  return wrap(aemReference()->next(elementClass ? elementClass->AS_code() : 0));
 }
 
 Ref ASSFReference::at(std::int32_t start, std::int32_t stop) {

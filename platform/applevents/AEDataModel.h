@@ -34,7 +34,6 @@ inline constexpr DescType typeApplicationURL = fourCharCode("aprl");
 // Event parameters.
 inline constexpr AEKeyword keyDirectObject = fourCharCode("----");
 inline constexpr AEKeyword keyErrorNumber = fourCharCode("errn");
-inline constexpr AEKeyword keyErrorString = fourCharCode("errs");
 
 // Object specifiers: keywords, forms, ordinals, relative positions.
 inline constexpr AEKeyword keyAEDesiredClass = fourCharCode("want");
@@ -94,7 +93,6 @@ inline constexpr AEEventID kAEReopenApplication = fourCharCode("rapp");
 
 // Error numbers of failed events.
 inline constexpr int procNotFound = -600;
-inline constexpr int errAECoercionFail = -1700;
 inline constexpr int errAEEventNotHandled = -1708;
 inline constexpr int errAETimeout = -1712;
 inline constexpr int errAEIllegalIndex = -1719;

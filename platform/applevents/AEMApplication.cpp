@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <vector>
-
-#include <uriparser/Uri.h>
 
 #include "platform/sim/AppleEventTargets.h"
 #include "platform/sim/Mac.h"
@@ -25,14 +22,6 @@ std::string withoutTrailingSlash(std::string path) {
   return path;
 }
 
-// The decoded path of a file URL ("file:///Applications/My%20App.app/").
-std::optional<std::string> filePath(const std::string& url) {
-  if (url.rfind("file:", 0) != 0) return std::nullopt;
-  std::vector<char> path(url.size() + 1);
-  if (uriUriStringToUnixFilenameA(url.c_str(), path.data()) != URI_SUCCESS) return std::nullopt;
-  return withoutTrailingSlash(path.data());
-}
-
 // The process an address descriptor names, when it runs.
 std::optional<sim::pid_t> processForAddress(const NSAppleEventDescriptor& address) {
   switch (address.descriptorType()) {
@@ -47,10 +36,12 @@ std::optional<sim::pid_t> processForAddress(const NSAppleEventDescriptor& addres
           [&](const sim::Process& p) { return p.bundleIdentifier == *bundleIdentifier; });
     }
     case typeApplicationURL: {
-      auto path = filePath(address.stringValue().value_or(""));
+      auto url = NSURL::URLWithString(address.stringValue().value_or(""));
+      auto path = url && url->isFileURL() ? url->path() : std::nullopt;
       if (!path) return std::nullopt;
       return runningProcess([&](const sim::Process& p) {
-        return !p.bundlePath.empty() && withoutTrailingSlash(p.bundlePath) == *path;
+        return !p.bundlePath.empty() &&
+               withoutTrailingSlash(p.bundlePath) == withoutTrailingSlash(*path);
       });
     }
     default: return std::nullopt;

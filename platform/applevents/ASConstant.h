@@ -27,9 +27,10 @@ class ASConstant : public NSObject {
   // none (replies keep such codes as descriptors).
   static std::shared_ptr<ASConstant> constantWithCode(FourCharCode code);
 
-  const std::string& name() const { return name_; }
-  DescType type() const { return type_; }
-  FourCharCode code() const { return code_; }
+  // Prefixed, so that no term of a glue's dictionary (`name` is one) hides them.
+  const std::string& AS_name() const { return name_; }
+  DescType AS_type() const { return type_; }
+  FourCharCode AS_code() const { return code_; }
   // A type or enumerator descriptor of the code.
   NSAppleEventDescriptorRef descriptor() const;
 

@@ -123,7 +123,7 @@ std::string ASReferenceRenderer::format(const ASValue& object, const ASAppData* 
   }
   if (auto query = object.objectAs<AEMQuery>()) return formatQuery(*query, appData);
   if (auto constant = object.objectAs<ASConstant>())
-    return classNamePrefix() + "Constant::" + constant->name() + "()";
+    return classNamePrefix() + "Constant::" + constant->AS_name() + "()";
   if (auto command = object.objectAs<ASCommand>()) {
     std::string out = command->parentReference() ? format(command->parentReference(), appData)
                                                  : classNamePrefix() + "Reference::app()";

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/foundation/NSLocale.h"
 #include "platform/foundation/ProcessWide.h"
 #include "platform/sim/Mac.h"
 
@@ -135,7 +136,7 @@ std::optional<std::string> NSBundle::localizationFolder() const {
   auto& disk = sim::Mac::current().disk();
   std::string resources = path_ + "/Contents/Resources/";
   std::vector<std::string> candidates;
-  for (const auto& language : sim::Mac::current().preferredLanguages) {
+  for (const auto& language : NSLocale::preferredLanguages()) {
     for (auto& name : localizationNames(language)) candidates.push_back(std::move(name));
   }
   std::string developmentRegion = "en";

@@ -87,8 +87,8 @@ std::string shortestText(double value) {
 
 std::string standardDomainPath() {
   auto bundle = NSBundle::mainBundle();
-  std::string domain = bundle->bundleIdentifier().value_or(
-      sim::Mac::current().processes().thisApplication()->name);
+  std::string domain =
+      bundle->bundleIdentifier().value_or(sim::Mac::current().processes().thisApplication()->name);
   return NSHomeDirectory() + "/Library/Preferences/" + domain + ".plist";
 }
 
@@ -199,7 +199,8 @@ void NSUserDefaults::setDouble(double value, std::string_view key) { setObject(v
 
 void NSUserDefaults::removeObjectForKey(std::string_view key) {
   auto it = values_.find(key);
-  if (it != values_.end()) values_.erase(it);
+  if (it == values_.end()) return;  // nothing changes, so nothing is written or told
+  values_.erase(it);
   changed(std::string(key));
 }
 
@@ -211,8 +212,8 @@ void NSUserDefaults::changed(const std::string& key) {
   auto observations = observations_;
   for (const auto& observation : observations) {
     if (observation->key != key) continue;
-    bool stillObserving = std::find(observations_.begin(), observations_.end(), observation) !=
-                          observations_.end();
+    bool stillObserving =
+        std::find(observations_.begin(), observations_.end(), observation) != observations_.end();
     if (stillObserving) observation->callback(key);
   }
 }
@@ -250,7 +251,8 @@ void NSUserDefaults::addObserverForKey(std::string key, const void* owner,
 }
 
 void NSUserDefaults::removeObserver(const void* owner) {
-  std::erase_if(observations_, [owner](const auto& observation) { return observation->owner == owner; });
+  std::erase_if(observations_,
+                [owner](const auto& observation) { return observation->owner == owner; });
 }
 
 std::size_t NSUserDefaults::readCount(std::string_view key) const {

@@ -43,7 +43,8 @@ class NSUserDefaults {
   // Writes have reached the disk already; true when the last one succeeded.
   bool synchronize();
 
-  // Observation by key, for bindings: `callback` runs synchronously after every write of `key`.
+  // Observation by key, for bindings: `callback` runs synchronously after every write of `key`
+  // (a removal of an absent key is none).
   void addObserverForKey(std::string key, const void* owner,
                          std::function<void(const std::string& key)> callback);
   // Removes all of the owner's observations.
@@ -55,6 +56,7 @@ class NSUserDefaults {
   // The macOS path of the standard domain's file.
   const std::string& persistentDomainPath() const { return path_; }
 
+  // A domain kept in the file at the macOS path `path`; the application uses the standard one.
   explicit NSUserDefaults(std::string path);
 
  private:

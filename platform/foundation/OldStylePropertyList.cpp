@@ -1,6 +1,7 @@
 #include "platform/foundation/OldStylePropertyList.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/foundation/UnicodeConversion.h"
 
@@ -41,6 +42,16 @@ class Reader {
   static bool isUnquotedCharacter(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
            c == u'_' || c == u'$' || c == u'/' || c == u':' || c == u'.' || c == u'-';
+  }
+  // The characters of \a \b \f \n \r \t \v.
+  static std::optional<char16_t> controlCharacter(char16_t letter) {
+    constexpr std::pair<char16_t, char16_t> escapes[] = {
+        {u'a', u'\a'}, {u'b', u'\b'}, {u'f', u'\f'}, {u'n', u'\n'},
+        {u'r', u'\r'}, {u't', u'\t'}, {u'v', u'\v'}};
+    for (auto [escape, character] : escapes) {
+      if (escape == letter) return character;
+    }
+    return std::nullopt;
   }
   static int hexValue(char16_t c) {
     if (c >= u'0' && c <= u'9') return c - u'0';
@@ -112,38 +123,30 @@ class Reader {
       }
       if (atEnd()) return std::nullopt;
       char16_t escaped = text_[position_++];
-      switch (escaped) {
-        case u'a': result += u'\a'; break;
-        case u'b': result += u'\b'; break;
-        case u'f': result += u'\f'; break;
-        case u'n': result += u'\n'; break;
-        case u'r': result += u'\r'; break;
-        case u't': result += u'\t'; break;
-        case u'v': result += u'\v'; break;
-        case u'U': {
-          int digits = 0;
-          char16_t unit = 0;
-          while (digits < 4 && !atEnd() && hexValue(peek()) >= 0) {
-            unit = static_cast<char16_t>(unit * 16 + hexValue(text_[position_++]));
-            ++digits;
-          }
-          if (digits == 0) return std::nullopt;
-          // Characters beyond the first plane come as two escapes, one per surrogate.
-          result += unit;
-          break;
+      if (auto control = controlCharacter(escaped)) {
+        result += *control;
+        continue;
+      }
+      if (escaped == u'U') {
+        int digits = 0;
+        char16_t unit = 0;
+        while (digits < 4 && !atEnd() && hexValue(peek()) >= 0) {
+          unit = static_cast<char16_t>(unit * 16 + hexValue(text_[position_++]));
+          ++digits;
         }
-        default:
-          if (escaped >= u'0' && escaped <= u'7') {
-            int value = escaped - u'0';
-            for (int digits = 1; digits < 3 && !atEnd() && peek() >= u'0' && peek() <= u'7';
-                 ++digits) {
-              value = value * 8 + (text_[position_++] - u'0');
-            }
-            result += static_cast<char16_t>(value);
-          } else {
-            // \" \' \\ and any other character stand for themselves.
-            result += escaped;
-          }
+        if (digits == 0) return std::nullopt;
+        // Characters beyond the first plane come as two escapes, one per surrogate.
+        result += unit;
+      } else if (escaped >= u'0' && escaped <= u'7') {
+        // Up to three octal digits; values beyond ASCII are taken as Latin-1.
+        int value = escaped - u'0';
+        for (int digits = 1; digits < 3 && !atEnd() && peek() >= u'0' && peek() <= u'7'; ++digits) {
+          value = value * 8 + (text_[position_++] - u'0');
+        }
+        result += static_cast<char16_t>(value);
+      } else {
+        // \" \' \\ and any other character stand for themselves.
+        result += escaped;
       }
     }
     return std::nullopt;

@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/foundation/BinaryPropertyListGuard.h"
 #include "platform/foundation/OldStylePropertyList.h"
+#include "platform/foundation/UTF8Repair.h"
 #include "platform/foundation/UnicodeConversion.h"
+#include "platform/foundation/XMLPropertyListShape.h"
 #include "platform/sim/Mac.h"
 
 std::optional<std::int64_t> PropertyList::integer() const {
@@ -26,8 +29,8 @@ std::optional<bool> PropertyList::boolean() const {
   return std::nullopt;
 }
 
-std::optional<PropertyList::Date> PropertyList::date() const {
-  if (auto* value = std::get_if<Date>(&value_)) return *value;
+std::optional<NSDate> PropertyList::date() const {
+  if (auto* value = std::get_if<NSDate>(&value_)) return *value;
   return std::nullopt;
 }
 
@@ -65,7 +68,7 @@ PlistNode adopt(plist_t node) { return PlistNode(node, &plist_free); }
 constexpr int maximumDepth = 512;
 
 std::string repairedText(const char* text, std::size_t length) {
-  return unicode_conversion::repairedUTF8(std::string_view(text, length));
+  return repairedUTF8(std::string_view(text, length));
 }
 
 std::optional<PropertyList> fromNode(plist_t node, int depth) {
@@ -99,7 +102,8 @@ std::optional<PropertyList> fromNode(plist_t node, int depth) {
       std::int32_t microseconds = 0;
       plist_get_date_val(node, &seconds, &microseconds);
       double fraction = std::abs(microseconds) / 1e6;
-      return PropertyList(PropertyList::Date{seconds < 0 ? seconds - fraction : seconds + fraction});
+      return PropertyList(NSDate::dateWithTimeIntervalSinceReferenceDate(
+          seconds < 0 ? seconds - fraction : seconds + fraction));
     }
     case PLIST_DATA: {
       std::uint64_t length = 0;
@@ -168,7 +172,7 @@ PlistNode toNode(const PropertyList& list) {
     case PropertyList::Type::boolean:
       return adopt(plist_new_bool(*list.boolean() ? 1 : 0));
     case PropertyList::Type::date: {
-      double time = list.date()->timeIntervalSinceReferenceDate;
+      double time = list.date()->timeIntervalSinceReferenceDate();
       double seconds = std::trunc(time);
       if (!(seconds >= INT32_MIN && seconds <= INT32_MAX)) return adopt(nullptr);
       auto microseconds = static_cast<std::int32_t>(std::lround((time - seconds) * 1e6));
@@ -229,13 +233,14 @@ std::optional<PropertyList> NSPropertyListSerialization::propertyListWithData(
   std::optional<PropertyList> result;
   NSPropertyListFormat found = NSPropertyListBinaryFormat_v1_0;
   if (bytes.starts_with("bplist")) {
-    result = fromLibplist(bytes, /*binary=*/true);
+    if (isSafeBinaryPropertyList(bytes, maximumDepth))
+      result = fromLibplist(bytes, /*binary=*/true);
   } else {
     std::u16string text = unicode_conversion::utf16FromFileText(bytes);
     std::string utf8 = unicode_conversion::utf8FromUTF16(text);
     if (startsXML(utf8)) {
       found = NSPropertyListXMLFormat_v1_0;
-      result = fromLibplist(utf8, /*binary=*/false);
+      if (hasXMLPropertyListShape(utf8)) result = fromLibplist(utf8, /*binary=*/false);
     } else {
       found = NSPropertyListOpenStepFormat;
       result = propertyListFromOldStyleText(text);

@@ -13,16 +13,12 @@
 #include <vector>
 
 #include "platform/foundation/NSData.h"
+#include "platform/foundation/NSDate.h"
 
 class PropertyList {
  public:
   using Dictionary = std::map<std::string, PropertyList, std::less<>>;
   using Array = std::vector<PropertyList>;
-  // A point in time as the platform stores it: seconds since 2001-01-01 00:00:00 UTC.
-  struct Date {
-    double timeIntervalSinceReferenceDate = 0;
-    friend bool operator==(const Date&, const Date&) = default;
-  };
   enum class Type { string, integer, real, boolean, date, data, array, dictionary };
 
   PropertyList(std::string value) : value_(std::move(value)) {}
@@ -33,7 +29,7 @@ class PropertyList {
   PropertyList(long value) : value_(std::int64_t{value}) {}
   PropertyList(long long value) : value_(std::int64_t{value}) {}
   PropertyList(double value) : value_(value) {}
-  PropertyList(Date value) : value_(value) {}
+  PropertyList(NSDate value) : value_(value) {}
   PropertyList(NSData value) : value_(std::move(value)) {}
   PropertyList(Array value) : value_(std::make_shared<const Array>(std::move(value))) {}
   PropertyList(Dictionary value) : value_(std::make_shared<const Dictionary>(std::move(value))) {}
@@ -45,7 +41,7 @@ class PropertyList {
   std::optional<std::int64_t> integer() const;
   std::optional<double> real() const;
   std::optional<bool> boolean() const;
-  std::optional<Date> date() const;
+  std::optional<NSDate> date() const;
   const NSData* data() const { return std::get_if<NSData>(&value_); }
   const Array* array() const;
   const Dictionary* dictionary() const;
@@ -57,8 +53,8 @@ class PropertyList {
 
  private:
   // Containers are shared and never changed, so copying a value is cheap.
-  std::variant<std::string, std::int64_t, double, bool, Date, NSData, std::shared_ptr<const Array>,
-               std::shared_ptr<const Dictionary>>
+  std::variant<std::string, std::int64_t, double, bool, NSDate, NSData,
+               std::shared_ptr<const Array>, std::shared_ptr<const Dictionary>>
       value_;
 };
 

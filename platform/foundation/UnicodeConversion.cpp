@@ -18,13 +18,13 @@ std::u16string utf16FromUTF16Bytes(std::string_view bytes, const char* converter
   // The default callback substitutes U+FFFD for unpaired surrogates and a lone trailing byte.
   std::u16string result(bytes.size() / 2 + 1, u'\0');
   error = U_ZERO_ERROR;
-  int32_t length = ucnv_toUChars(converter.get(), result.data(), static_cast<int32_t>(result.size()),
-                                 bytes.data(), static_cast<int32_t>(bytes.size()), &error);
+  int32_t length =
+      ucnv_toUChars(converter.get(), result.data(), static_cast<int32_t>(result.size()),
+                    bytes.data(), static_cast<int32_t>(bytes.size()), &error);
   if (U_FAILURE(error)) return {};
   result.resize(static_cast<std::size_t>(length));
   return result;
 }
-}  // namespace
 
 std::u16string utf16FromUTF8(std::string_view bytes) {
   if (bytes.empty()) return {};
@@ -38,6 +38,8 @@ std::u16string utf16FromUTF8(std::string_view bytes) {
   return result;
 }
 
+}  // namespace
+
 std::string utf8FromUTF16(std::u16string_view text) {
   if (text.empty()) return {};
   std::string result(text.size() * 3, '\0');
@@ -49,8 +51,6 @@ std::string utf8FromUTF16(std::u16string_view text) {
   result.resize(static_cast<std::size_t>(length));
   return result;
 }
-
-std::string repairedUTF8(std::string_view bytes) { return utf8FromUTF16(utf16FromUTF8(bytes)); }
 
 std::u16string utf16FromFileText(std::string_view bytes) {
   if (bytes.starts_with("\xFE\xFF")) return utf16FromUTF16Bytes(bytes.substr(2), "UTF-16BE");

@@ -2,16 +2,13 @@
 // Conversions between the encodings that files bring in and the valid UTF-8 the system works
 // with. Every invalid sequence becomes U+FFFD, as the platform's string conversion does.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace unicode_conversion {
 
-std::u16string utf16FromUTF8(std::string_view bytes);
 // Unpaired surrogates become U+FFFD.
 std::string utf8FromUTF16(std::u16string_view text);
-std::string repairedUTF8(std::string_view bytes);
 
 // The text of a file: UTF-16 (big or little endian) after its byte-order mark, otherwise UTF-8
 // with or without one.

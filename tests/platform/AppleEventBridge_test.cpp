@@ -182,7 +182,7 @@ TEST_F(AppleEventBridgeTest, IntegersPackByWidthAndValuesUnpackByKind) {
   // A type the constant class knows is its constant; one it does not know stays a descriptor.
   auto known = appData->unpack(Descriptor::descriptorWithTypeCode(fourCharCode("msng")));
   ASSERT_TRUE(known.objectAs<ASConstant>());
-  EXPECT_EQ(known.objectAs<ASConstant>()->name(), "missingValue");
+  EXPECT_EQ(known.objectAs<ASConstant>()->AS_name(), "missingValue");
   auto unknown = appData->unpack(Descriptor::descriptorWithEnumCode(fourCharCode("zzzz")));
   ASSERT_TRUE(unknown.objectAs<Descriptor>());
   EXPECT_EQ(unknown.objectAs<Descriptor>()->enumCodeValue(), fourCharCode("zzzz"));
@@ -302,6 +302,8 @@ TEST_F(AppleEventBridgeTest, TargetsAreProcessesOfTheMac) {
       {"by process identifier", kASTargetPID, std::int64_t{fake.pid}, true},
       {"by bundle identifier", kASTargetBundleID, "com.example.fake", true},
       {"by name", kASTargetName, "Fake", true},
+      {"by bundle URL", kASTargetURL, NSURL::fileURLWithPath("/Applications/Fake App.app", true), true},
+      {"by the URL of another bundle", kASTargetURL, NSURL::fileURLWithPath("/Applications/Other", true), false},
       {"by process identifier descriptor", kASTargetDescriptor, pidDescriptor, true},
       {"by bundle identifier descriptor", kASTargetDescriptor, Descriptor::descriptorWithBundleIdentifier("com.example.fake"), true},
       {"by application URL descriptor", kASTargetDescriptor,

@@ -65,7 +65,8 @@ TEST_F(NSBundleTest, WhatIsNoBundleGivesNothing) {
 
   EXPECT_FALSE(NSBundle::bundleWithPath("/Applications/Missing.app"));
   EXPECT_FALSE(NSBundle::bundleWithPath("/Applications/file.txt"));
-  EXPECT_FALSE(NSBundle::bundleWithURL(*NSURL::URLWithString("https://www.example.com/Safari.app/")));
+  EXPECT_FALSE(
+      NSBundle::bundleWithURL(*NSURL::URLWithString("https://www.example.com/Safari.app/")));
 
   for (const char* path : {"/Applications/Damaged.app", "/Applications/Empty.app"}) {
     SCOPED_TRACE(path);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/sim/SystemLog.h"
 #include "tests/support/PropertyListPrinting.h"
 #include "tests/support/SimulatedMac.h"
 
@@ -74,7 +75,8 @@ TEST_F(NSUserDefaultsTest, TypedReadsFollowThePlatformRules) {
       {"fraction text", "3.75", true, 3, 3.75, "3.75"},
       {"overflowing text", "99999999999999999999", true, largest, 1e20, "99999999999999999999"},
       {"empty text", "", false, 0, 0.0, ""},
-      {"date", PropertyList::Date{789296400.5}, false, 0, 0.0, std::nullopt},
+      {"date", NSDate::dateWithTimeIntervalSinceReferenceDate(789296400.5), false, 0, 0.0,
+       std::nullopt},
       {"data", NSData{1, 2}, false, 0, 0.0, std::nullopt},
       {"array", Array{1}, false, 0, 0.0, std::nullopt},
       {"dictionary", Dictionary{{"a", 1}}, false, 0, 0.0, std::nullopt},
@@ -97,9 +99,11 @@ TEST_F(NSUserDefaultsTest, TypedReadsFollowThePlatformRules) {
 }
 
 TEST_F(NSUserDefaultsTest, ValuesKeepTheirTypesAcrossARelaunch) {
-  Dictionary cache{{"Example Domain", "https://www.example.com/"}, {"Old site", "http://old.example.org/"}};
+  Dictionary cache{{"Example Domain", "https://www.example.com/"},
+                   {"Old site", "http://old.example.org/"}};
   defaults().setObject(cache, "IconDisplayManager.cache.com.apple.Safari");
-  defaults().setObject(PropertyList::Date{789296400.125}, "firstLaunchDate");
+  defaults().setObject(NSDate::dateWithTimeIntervalSinceReferenceDate(789296400.125),
+                       "firstLaunchDate");
   defaults().setInteger(-2, "numberOfLaunches");
   defaults().setDouble(16.0, "width");
   defaults().setBool(true, "NSApplicationCrashOnExceptions");
@@ -110,8 +114,10 @@ TEST_F(NSUserDefaultsTest, ValuesKeepTheirTypesAcrossARelaunch) {
   EXPECT_TRUE(defaults().synchronize());
 
   relaunchApplication();
-  EXPECT_EQ(defaults().objectForKey("IconDisplayManager.cache.com.apple.Safari"), PropertyList(cache));
-  EXPECT_EQ(defaults().objectForKey("firstLaunchDate"), PropertyList(PropertyList::Date{789296400.125}));
+  EXPECT_EQ(defaults().objectForKey("IconDisplayManager.cache.com.apple.Safari"),
+            PropertyList(cache));
+  EXPECT_EQ(defaults().objectForKey("firstLaunchDate"),
+            PropertyList(NSDate::dateWithTimeIntervalSinceReferenceDate(789296400.125)));
   EXPECT_EQ(defaults().objectForKey("numberOfLaunches"), PropertyList(-2));
   EXPECT_EQ(defaults().objectForKey("width"), PropertyList(16.0));
   EXPECT_EQ(defaults().objectForKey("NSApplicationCrashOnExceptions"), PropertyList(true));
@@ -126,6 +132,7 @@ TEST_F(NSUserDefaultsTest, ValuesKeepTheirTypesAcrossARelaunch) {
 
 TEST_F(NSUserDefaultsTest, NothingIsWrittenUntilSomethingIsSet) {
   EXPECT_FALSE(defaults().boolForKey("tabFaviconsDisabled"));
+  defaults().removeObjectForKey("tabFaviconsDisabled");
   EXPECT_FALSE(fileBytes(preferencesPath));
 }
 
@@ -142,7 +149,8 @@ TEST_F(NSUserDefaultsTest, ACrashInTheMiddleOfAWriteLeavesTheLastCompleteState) 
   defaults().setObject(Dictionary{{"Tab", "https://a.example/"}}, "cache");
   // The crash: the next write had filled half of its temporary file when the process ended.
   auto complete = NSPropertyListSerialization::dataWithPropertyList(
-      Dictionary{{"cache", Dictionary{{"Tab", "https://b.example/"}}}}, NSPropertyListBinaryFormat_v1_0);
+      Dictionary{{"cache", Dictionary{{"Tab", "https://b.example/"}}}},
+      NSPropertyListBinaryFormat_v1_0);
   ASSERT_TRUE(complete);
   auto temporary = mac().disk().hostPath(preferencesPath);
   temporary += ".tmp-write";
@@ -150,7 +158,8 @@ TEST_F(NSUserDefaultsTest, ACrashInTheMiddleOfAWriteLeavesTheLastCompleteState) 
   quitApplication();
 
   launchApplication();
-  EXPECT_EQ(defaults().objectForKey("cache"), PropertyList(Dictionary{{"Tab", "https://a.example/"}}));
+  EXPECT_EQ(defaults().objectForKey("cache"),
+            PropertyList(Dictionary{{"Tab", "https://a.example/"}}));
   // The leftover does not get in the way of the next write.
   defaults().setBool(true, "bookmarkFaviconsEnabled");
   relaunchApplication();
@@ -168,7 +177,8 @@ TEST_F(NSUserDefaultsTest, ADamagedFileReadsAsEmptyAndIsSetAsideBeforeTheFirstWr
   } cases[] = {
       {"garbage", std::string("\x00\x01garbage\xFF", 11)},
       {"truncated binary", binaryDomain->substr(0, binaryDomain->size() - 12)},
-      {"a list, not a dictionary", "<plist version=\"1.0\"><array><integer>3</integer></array></plist>"},
+      {"a list, not a dictionary",
+       "<plist version=\"1.0\"><array><integer>3</integer></array></plist>"},
       {"empty file", ""},
   };
   int number = 0;
@@ -193,10 +203,13 @@ TEST_F(NSUserDefaultsTest, ADamagedFileReadsAsEmptyAndIsSetAsideBeforeTheFirstWr
     EXPECT_EQ(storedDomain(), PropertyList(Dictionary{{"bookmarkFaviconsEnabled", true}}));
     ASSERT_EQ(mac().record().size(), notesBefore + 2);
     EXPECT_NE(mac().record().back().find(aside), std::string::npos);
+    // The system log is the application's alone.
+    EXPECT_TRUE(mac().service<sim::SystemLog>().messages().empty());
 
     // Set aside once: later writes just replace the new file.
     defaults().setBool(false, "bookmarkFaviconsEnabled");
-    EXPECT_FALSE(fileBytes(std::string(preferencesPath) + ".damaged-" + std::to_string(number + 1)));
+    EXPECT_FALSE(
+        fileBytes(std::string(preferencesPath) + ".damaged-" + std::to_string(number + 1)));
     EXPECT_EQ(mac().record().size(), notesBefore + 2);
   }
 }

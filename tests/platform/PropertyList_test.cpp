@@ -13,7 +13,10 @@ namespace {
 
 using Dictionary = PropertyList::Dictionary;
 using Array = PropertyList::Array;
-using Date = PropertyList::Date;
+
+NSDate Date(double sinceReferenceDate) {
+  return NSDate::dateWithTimeIntervalSinceReferenceDate(sinceReferenceDate);
+}
 
 std::optional<PropertyList> read(std::string_view bytes, NSPropertyListFormat* format = nullptr) {
   return NSPropertyListSerialization::propertyListWithData(bytes, format);
@@ -43,12 +46,13 @@ PropertyList everyKind() {
       {"wholeReal", 16.0},
       {"yes", true},
       {"no", false},
-      {"launch", Date{789296400.25}},
-      {"before2001", Date{-1.5}},
+      {"launch", Date(789296400.25)},
+      {"before2001", Date(-1.5)},
       {"bytes", allBytes},
       {"empty", ""},
       {"text", "Favoriten – é 😀 <&>"},
-      {"nested", Dictionary{{"list", Array{1, "two", Array{}, Dictionary{}}}, {"inner", Dictionary{{"a", "b"}}}}},
+      {"nested", Dictionary{{"list", Array{1, "two", Array{}, Dictionary{}}},
+                            {"inner", Dictionary{{"a", "b"}}}}},
   };
 }
 
@@ -65,7 +69,7 @@ TEST(PropertyListTest, XMLAndBinaryKeepEveryKindOfValue) {
     Dictionary expected = *everyKind().dictionary();
     Dictionary actual = *back->dictionary();
     if (format == NSPropertyListXMLFormat_v1_0) {
-      expected.insert_or_assign("launch", Date{789296400});
+      expected.insert_or_assign("launch", Date(789296400));
       expected.erase("before2001");
       actual.erase("before2001");
     }
@@ -76,7 +80,8 @@ TEST(PropertyListTest, XMLAndBinaryKeepEveryKindOfValue) {
 }
 
 TEST(PropertyListTest, NegativeIntegersAreWrittenAsSignedEightByteValues) {
-  auto xml = NSPropertyListSerialization::dataWithPropertyList(Array{-5}, NSPropertyListXMLFormat_v1_0);
+  auto xml =
+      NSPropertyListSerialization::dataWithPropertyList(Array{-5}, NSPropertyListXMLFormat_v1_0);
   ASSERT_TRUE(xml);
   EXPECT_NE(xml->find("<integer>-5</integer>"), std::string::npos) << *xml;
 
@@ -86,21 +91,52 @@ TEST(PropertyListTest, NegativeIntegersAreWrittenAsSignedEightByteValues) {
   EXPECT_NE(binary->find("\x13\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFB"), std::string::npos);
 }
 
-// A binary property list made by hand, as the platform writes it: [-5, date 1.5, "caf\xE9"].
-std::string handMadeBinary(bool cyclic = false) {
+// A binary property list made by hand from its objects, as the platform lays one out: the header,
+// the objects, a table of their offsets (4 bytes each) and the trailer; object 0 is the top.
+std::string binaryPlist(const std::vector<std::string>& objects, int referenceSize) {
+  auto bigEndian = [](std::uint64_t value, int size) {
+    std::string bytes;
+    for (int i = size - 1; i >= 0; --i) bytes += static_cast<char>(value >> (8 * i));
+    return bytes;
+  };
   std::string bytes = "bplist00";
-  bytes += cyclic ? std::string("\xA3\x00\x01\x02", 4) : std::string("\xA3\x01\x02\x03", 4);  // 8
-  bytes += std::string("\x13\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFB", 9);                            // 12
-  bytes += std::string("\x33\x3F\xF8\x00\x00\x00\x00\x00\x00", 9);                            // 21
-  bytes += std::string("\x54" "caf\xE9", 5);  // an ASCII string object holding a Latin-1 byte: 30
-  bytes += std::string("\x08\x0C\x15\x1E", 4);                                                // 35
-  std::string trailer(32, '\0');
-  trailer[6] = 1;   // offset size
-  trailer[7] = 1;   // object reference size
-  trailer[15] = 4;  // objects
-  trailer[23] = 0;  // top object
-  trailer[31] = 35;  // offset table
-  return bytes + trailer;
+  std::string offsets;
+  for (const auto& object : objects) {
+    offsets += bigEndian(bytes.size(), 4);
+    bytes += object;
+  }
+  std::uint64_t tableOffset = bytes.size();
+  bytes += offsets;
+  bytes += std::string(6, '\0') + bigEndian(4, 1) + bigEndian(referenceSize, 1) +
+           bigEndian(objects.size(), 8) + bigEndian(0, 8) + bigEndian(tableOffset, 8);
+  return bytes;
+}
+
+// [-5, date 1.5, "caf\xE9"]: an ASCII string object holding a Latin-1 byte.
+std::string handMadeBinary() {
+  return binaryPlist(
+      {std::string("\xA3\x01\x02\x03", 4), std::string("\x13\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFB", 9),
+       std::string("\x33\x3F\xF8\x00\x00\x00\x00\x00\x00", 9),
+       std::string("\x54"
+                   "caf\xE9",
+                   5)},
+      1);
+}
+
+// Arrays each holding the next one `width` times, `depth` deep.
+std::string nestedBinary(int depth, int width) {
+  std::vector<std::string> objects;
+  for (int i = 0; i < depth - 1; ++i) {
+    std::string array(1, static_cast<char>(0xA0 | width));
+    for (int j = 0; j < width; ++j) {
+      std::uint32_t next = static_cast<std::uint32_t>(i + 1);
+      array += {static_cast<char>(next >> 24), static_cast<char>(next >> 16),
+                static_cast<char>(next >> 8), static_cast<char>(next)};
+    }
+    objects.push_back(array);
+  }
+  objects.push_back("\xA0");
+  return binaryPlist(objects, 4);
 }
 
 TEST(PropertyListTest, ReadsBinaryWrittenByThePlatform) {
@@ -109,22 +145,63 @@ TEST(PropertyListTest, ReadsBinaryWrittenByThePlatform) {
   ASSERT_TRUE(list->array());
   ASSERT_EQ(list->array()->size(), 3u);
   EXPECT_EQ((*list->array())[0].integer(), -5);
-  EXPECT_EQ((*list->array())[1].date(), Date{1.5});
+  EXPECT_EQ((*list->array())[1].date(), Date(1.5));
   EXPECT_EQ(*(*list->array())[2].string(), "caf\uFFFD");
+
+  // The platform writes an object once and refers to it wherever it occurs.
+  auto shared = read(binaryPlist({std::string("\xA2\x01\x01", 3), "\x55hello"}, 1));
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(*shared, PropertyList(Array{"hello", "hello"}));
+  auto nested = read(nestedBinary(200, 1));
+  ASSERT_TRUE(nested);
+  EXPECT_EQ(nested->type(), PropertyList::Type::array);
 }
 
 TEST(PropertyListTest, ReadsXMLTextAsTheFileGivesIt) {
   auto list = read(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
       "<key>n</key><integer>-7</integer><key>d</key><date>2026-01-05T09:00:00Z</date>"
-      "<key>bad</key><string>a\xFF" "b</string><key>k\xC3</key><true/>"
+      "<key>bad</key><string>a\xFF"
+      "b</string><key>k\xC3</key><true/>"
       "<key>r</key><real>0.05</real></dict></plist>");
   ASSERT_TRUE(list);
   EXPECT_EQ(list->objectForKey("n")->integer(), -7);
-  EXPECT_EQ(list->objectForKey("d")->date(), Date{789296400});
+  EXPECT_EQ(list->objectForKey("d")->date(), Date(789296400));
   EXPECT_EQ(*list->objectForKey("bad")->string(), "a\uFFFDb");
   ASSERT_TRUE(list->objectForKey("k\uFFFD"));
   EXPECT_EQ(list->objectForKey("r")->real(), 0.05);
+}
+
+TEST(PropertyListTest, XMLInTheFormsThePlatformAccepts) {
+  struct Case {
+    const char* name;
+    std::string text;
+    PropertyList expected;
+  } cases[] = {
+      {"doctype, comment and blanks",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST "
+       "1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">"
+       "<!-- settings -->\n<dict>\n\t<key>a</key>\n\t<integer> 12 </integer>\n</dict>\n</plist>\n",
+       Dictionary{{"a", 12}}},
+      {"hexadecimal integer and exponent",
+       "<plist><array><integer>0x1F</integer><real>1e3</real></array></plist>", Array{31, 1000.0}},
+      {"character data and references",
+       "<plist><string><![CDATA[a<b]]>&amp;&#233;</string></plist>", "a<b&é"},
+      {"data over several lines", "<plist><data>\n\tAAEC\n\t/w==\n</data></plist>",
+       NSData{0, 1, 2, 255}},
+      {"UTF-16 with a byte-order mark",
+       utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist><string>é</string></plist>",
+             false),
+       "é"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NSPropertyListFormat format = NSPropertyListOpenStepFormat;
+    auto list = read(c.text, &format);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, c.expected);
+    EXPECT_EQ(format, NSPropertyListXMLFormat_v1_0);
+  }
 }
 
 TEST(PropertyListTest, OldStyleTextReadsItsWholeGrammar) {
@@ -134,15 +211,17 @@ TEST(PropertyListTest, OldStyleTextReadsItsWholeGrammar) {
     PropertyList expected;
   } cases[] = {
       {"strings file with both comment styles",
-       "/* Title of the bar */\n\"Favorites bar\" = \"Favoriten\";\n// next\n\"Tab bar\" = 'Onglets';",
+       "/* Title of the bar */\n\"Favorites bar\" = \"Favoriten\";\n// next\n\"Tab bar\" = "
+       "'Onglets';",
        Dictionary{{"Favorites bar", "Favoriten"}, {"Tab bar", "Onglets"}}},
       {"unquoted strings and the key shortcut", "Name = Tablanternworks_1.0/$x:y-z; \"Same\";",
        Dictionary{{"Name", "Tablanternworks_1.0/$x:y-z"}, {"Same", "Same"}}},
-      {"escapes",
-       R"("k" = "tab\tline\nquote\" apostrophe\' backslash\\ bell\a\b\f\r\v";)",
+      {"escapes", R"("k" = "tab\tline\nquote\" apostrophe\' backslash\\ bell\a\b\f\r\v";)",
        Dictionary{{"k", "tab\tline\nquote\" apostrophe' backslash\\ bell\a\b\f\r\v"}}},
       {"unicode and octal escapes", R"("k" = "\U00e9\UD83D\UDE00\101\012\7x\q";)",
-       Dictionary{{"k", "é😀A\n\ax" "q"}}},
+       Dictionary{{"k",
+                   "é😀A\n\ax"
+                   "q"}}},
       {"an unpaired surrogate is repaired", R"("k" = "a\UD83Db";)", Dictionary{{"k", "a\uFFFDb"}}},
       {"nested containers and data",
        "{ list = (one, \"two\", (), {}, <0fBD 77>,); inner = { a = b; }; }",
@@ -153,7 +232,10 @@ TEST(PropertyListTest, OldStyleTextReadsItsWholeGrammar) {
       {"a lone array", "(a, b)", Array{"a", "b"}},
       {"blanks and comments only", " /* nothing */ \n// here\n", Dictionary{}},
       {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF\"k\" = \"v\";", Dictionary{{"k", "v"}}},
-      {"invalid UTF-8 is repaired", "\"k\" = \"a\xFF" "b\";", Dictionary{{"k", "a\uFFFDb"}}},
+      {"invalid UTF-8 is repaired",
+       "\"k\" = \"a\xFF"
+       "b\";",
+       Dictionary{{"k", "a\uFFFDb"}}},
       {"UTF-16 little endian", utf16(u"\"Favorites bar\" = \"Barre des favoris\"; // é\n", false),
        Dictionary{{"Favorites bar", "Barre des favoris"}}},
       {"UTF-16 big endian", utf16(u"/* c */ \"Tab bar\" = \"Панель вкладок\";", true),
@@ -167,6 +249,12 @@ TEST(PropertyListTest, OldStyleTextReadsItsWholeGrammar) {
     EXPECT_EQ(*list, c.expected);
     EXPECT_EQ(format, NSPropertyListOpenStepFormat);
   }
+}
+
+std::string deeplyNestedXML(int depth) {
+  std::string text = "<plist>";
+  for (int i = 0; i < depth; ++i) text += "<array>";
+  return text + "</plist>";
 }
 
 TEST(PropertyListTest, MalformedInputReadsAsNothing) {
@@ -193,10 +281,22 @@ TEST(PropertyListTest, MalformedInputReadsAsNothing) {
       {"deep nesting", std::string(100000, '(')},
       {"truncated binary", binary.substr(0, binary.size() - 10)},
       {"binary header and garbage", "bplist00" + std::string(40, '\x7F')},
-      {"binary that contains itself", handMadeBinary(/*cyclic=*/true)},
+      {"binary that contains itself", binaryPlist({std::string("\xA1\x00", 2)}, 1)},
+      {"binary nested too deep", nestedBinary(100000, 1)},
+      {"binary that expands beyond reason", nestedBinary(40, 2)},
+      {"binary whose table lies outside the file", binary.substr(0, binary.size() - 1) + "\x7F"},
+      {"XML nested too deep", deeplyNestedXML(20000)},
       {"truncated XML", "<?xml version=\"1.0\"?><plist><dict><key>a</key><string>b"},
       {"XML value without key", "<plist><dict><string>x</string></dict></plist>"},
       {"XML that is no property list", "<html><body/></html>"},
+      {"XML integer that is no number", "<plist><integer>abc</integer></plist>"},
+      {"XML key without value", "<plist><dict><key>a</key></dict></plist>"},
+      {"XML with two values", "<plist><string>a</string><string>b</string></plist>"},
+      {"XML Boolean with content", "<plist><true>x</true></plist>"},
+      {"XML date that is no date", "<plist><date>garbage</date></plist>"},
+      {"XML data that is no base64", "<plist><data>!!!</data></plist>"},
+      {"XML element of no property list", "<plist><dict><key>a</key><foo/></dict></plist>"},
+      {"XML text between values", "<plist><array><true/>x<false/></array></plist>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -59,7 +59,7 @@ class SafariScriptingAnswersTest : public testing_support::SimulatedMacTest {
       auto packed = reference->aemReference()->pack([&](const ASValue& v) { return appData.pack(v); });
       return sim::SafariScriptingAnswers::describe(*packed);
     }
-    if (auto constant = value.objectAs<ASConstant>()) return constant->name();
+    if (auto constant = value.objectAs<ASConstant>()) return constant->AS_name();
     return "?";
   }
   static AEMQueryRef windows() { return AEMQuery::app()->elements(cwin); }

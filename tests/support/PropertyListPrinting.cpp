@@ -17,7 +17,8 @@ void PrintTo(const PropertyList& list, std::ostream* out) {
       *out << (*list.boolean() ? "true" : "false");
       break;
     case PropertyList::Type::date:
-      *out << "date(" << std::setprecision(17) << list.date()->timeIntervalSinceReferenceDate << ")";
+      *out << "date(" << std::setprecision(17) << list.date()->timeIntervalSinceReferenceDate()
+           << ")";
       break;
     case PropertyList::Type::data:
       *out << "<" << list.data()->size() << " bytes>";
