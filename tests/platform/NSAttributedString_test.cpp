@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/foundation/NSURL.h"
+
 namespace {
 
 NSData bytes(std::string_view text) { return NSData(text.begin(), text.end()); }
@@ -52,6 +54,19 @@ TEST(NSAttributedString, HtmlBecomesOneLinePerParagraphWithLinks) {
   EXPECT_EQ(text->string(), "Tablanternworks\nMade by Ferlan & friends.\nIcons: Icon Set\ncafé\n");
   EXPECT_EQ(runText(*text),
             "[Tablanternworks\nMade by Ferlan & friends.\nIcons: ][Icon Set NSLink=https://icons.example/][\ncafé\n]");
+}
+
+TEST(NSAttributedString, RelativeLinksResolveBesideTheDocument) {
+  auto base = NSURL::fileURLWithPath("/Applications/Tablanternworks.app/Contents/Resources/Credits.html", false);
+  auto text = NSMutableAttributedString::initWithHTML(
+      bytes("<p><a href=\"licenses/icons.html\">Icons</a> <a href=\"../Info.plist\">Info</a> "
+            "<a href=\"mailto:hello@example.com\">Mail</a></p>"),
+      base);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(runText(*text),
+            "[Icons NSLink=file:///Applications/Tablanternworks.app/Contents/Resources/licenses/icons.html][ ]"
+            "[Info NSLink=file:///Applications/Tablanternworks.app/Contents/Info.plist][ ]"
+            "[Mail NSLink=mailto:hello@example.com][\n]");
 }
 
 TEST(NSAttributedString, NoHtmlDocumentGivesNothing) {
