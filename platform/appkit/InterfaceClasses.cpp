@@ -17,6 +17,7 @@ Registry& registry() {
         {"NSView", interfaceClassFor<NSView>()},
         {"NSImageView", interfaceClassFor<NSImageView>()},
         {"NSButton", interfaceClassFor<NSButton>()},
+        {"NSTextField", interfaceClassFor<NSTextField>()},
         {"NSStackView", interfaceClassFor<NSStackView>()},
         {"NSWindow", interfaceClassFor<NSWindow>()},
         {"NSViewController", interfaceClassFor<NSViewController>()},

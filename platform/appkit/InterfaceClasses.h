@@ -15,13 +15,16 @@
 #include "platform/appkit/NSButton.h"
 #include "platform/appkit/NSControl.h"
 #include "platform/appkit/NSStackView.h"
+#include "platform/appkit/NSTextField.h"
 #include "platform/appkit/NSView.h"
 #include "platform/appkit/NSViewController.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/NSWindowController.h"
 #include "platform/foundation/NSObject.h"
 
-enum class InterfaceObjectKind { object, view, control, button, stackView, window, viewController, windowController };
+enum class InterfaceObjectKind {
+  object, view, control, button, textField, stackView, window, viewController, windowController
+};
 
 struct InterfaceClass {
   InterfaceObjectKind kind;
@@ -46,6 +49,8 @@ InterfaceClass interfaceClassFor() {
     kind = InterfaceObjectKind::windowController;
   } else if constexpr (std::is_base_of_v<NSButton, T>) {
     kind = InterfaceObjectKind::button;
+  } else if constexpr (std::is_base_of_v<NSTextField, T>) {
+    kind = InterfaceObjectKind::textField;
   } else if constexpr (std::is_base_of_v<NSControl, T>) {
     kind = InterfaceObjectKind::control;
   } else if constexpr (std::is_base_of_v<NSStackView, T>) {

@@ -24,12 +24,12 @@ namespace {
 constexpr const char* kApplicationReference = "$application";
 constexpr const char* kUserDefaultsControllerReference = "$sharedUserDefaultsController";
 
-bool isViewKind(InterfaceObjectKind kind) {
-  return kind == InterfaceObjectKind::view || kind == InterfaceObjectKind::control ||
-         kind == InterfaceObjectKind::button || kind == InterfaceObjectKind::stackView;
-}
 bool isControlKind(InterfaceObjectKind kind) {
-  return kind == InterfaceObjectKind::control || kind == InterfaceObjectKind::button;
+  return kind == InterfaceObjectKind::control || kind == InterfaceObjectKind::button ||
+         kind == InterfaceObjectKind::textField;
+}
+bool isViewKind(InterfaceObjectKind kind) {
+  return kind == InterfaceObjectKind::view || kind == InterfaceObjectKind::stackView || isControlKind(kind);
 }
 
 // The keys an object of the kind may have, besides "class", "id" and "outlets".
@@ -39,6 +39,7 @@ std::set<std::string> keysFor(InterfaceObjectKind kind) {
   if (isControlKind(kind)) keys.insert({"enabled", "target", "action", "bindings"});
   switch (kind) {
     case InterfaceObjectKind::button: keys.insert({"title", "buttonType", "state"}); break;
+    case InterfaceObjectKind::textField: keys.insert("stringValue"); break;
     case InterfaceObjectKind::stackView: keys.insert({"orientation", "spacing", "arrangedSubviews"}); break;
     case InterfaceObjectKind::window:
       keys = {"frame", "styleMask", "title", "visibleAtLaunch", "contentView", "contentViewController"};
@@ -160,7 +161,9 @@ class Checker {
     if (key == "hidden" || key == "enabled" || key == "visibleAtLaunch") {
       return value.is_boolean() || fail(path, "is not true or false");
     }
-    if (key == "title" || key == "action") return value.is_string() || fail(path, "is not a text");
+    if (key == "title" || key == "action" || key == "stringValue") {
+      return value.is_string() || fail(path, "is not a text");
+    }
     if (key == "buttonType") {
       return (value == "push" || value == "checkbox") || fail(path, "is not \"push\" or \"checkbox\"");
     }
@@ -191,7 +194,8 @@ class Checker {
     for (const auto& [name, spec] : bindings.items()) {
       std::string at = path + "." + name;
       bool known = name == NSEnabledBinding ||
-                   (kind == InterfaceObjectKind::button && (name == NSValueBinding || name == NSTitleBinding));
+                   (kind == InterfaceObjectKind::button && (name == NSValueBinding || name == NSTitleBinding)) ||
+                   (kind == InterfaceObjectKind::textField && name == NSValueBinding);
       if (!known) return fail(at, "is no binding of this class");
       if (!spec.is_object()) return fail(at, "is not an object");
       for (const auto& [key, value] : spec.items()) {
@@ -367,6 +371,10 @@ class Builder {
       if (entry.contains("title")) button->setTitle(entry["title"].get<std::string>());
       if (entry.contains("state")) button->setState(entry["state"].get<long>());
       if (!entry.contains("frame")) button->setFrame(NSRect{{0, 0}, button->intrinsicContentSize()});
+    }
+    if (auto label = std::dynamic_pointer_cast<NSTextField>(view)) {
+      if (entry.contains("stringValue")) label->setStringValue(entry["stringValue"].get<std::string>());
+      if (!entry.contains("frame")) label->setFrame(NSRect{{0, 0}, label->intrinsicContentSize()});
     }
     if (auto subviews = entry.find("subviews"); subviews != entry.end()) {
       for (std::size_t i = 0; i < subviews->size(); ++i) {

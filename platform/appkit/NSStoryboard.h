@@ -16,9 +16,10 @@
 // class specialises:
 //   views        "frame": [x, y, width, height], "autoresizingMask", "hidden", "subviews": [VIEW]
 //   controls     also "enabled", "target": "ID", "action": "selector:",
-//                "bindings": { "value" | "title" | "enabled":
+//                "bindings": { "value" | "title" | "enabled" (as the control has them):
 //                              { "to": "ID", "keyPath": "...", "valueTransformer": "NSNegateBoolean" } }
 //   buttons      also "title", "buttonType": "push" | "checkbox", "state"
+//   text fields  also "stringValue"
 //   stack views  also "orientation": "horizontal" | "vertical", "spacing", "arrangedSubviews": [VIEW]
 //   windows      "frame" (the content rectangle, required), "styleMask", "title",
 //                "visibleAtLaunch", "contentView": VIEW, "contentViewController": VIEW CONTROLLER

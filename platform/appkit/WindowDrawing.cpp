@@ -9,6 +9,7 @@
 
 #include "platform/appkit/NSButton.h"
 #include "platform/appkit/NSImageView.h"
+#include "platform/appkit/NSTextField.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/graphics/NSImage.h"
 #include "platform/sim/Mac.h"
@@ -152,6 +153,10 @@ void drawView(cairo_t* cr, const NSWindow& window, const NSView& view) {
   if (view.isHidden()) return;
   Box box = toContext(window.convertRectToScreen(view.convertRectToView(view.bounds(), nullptr)));
   if (auto button = dynamic_cast<const NSButton*>(&view)) drawButton(cr, *button, box);
+  if (auto label = dynamic_cast<const NSTextField*>(&view)) {
+    drawText(cr, NSAttributedString(label->stringValue(), {{NSForegroundColorAttributeName, label->textColor()}}),
+             box.x + 2, box.y + box.height / 2, label->isEnabled());
+  }
   if (auto imageView = dynamic_cast<const NSImageView*>(&view); imageView && imageView->image()) {
     drawImage(cr, *imageView->image(), box);
   }

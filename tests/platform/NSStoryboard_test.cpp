@@ -7,6 +7,7 @@
 #include "platform/appkit/NSApplicationMain.h"
 #include "platform/appkit/NSButton.h"
 #include "platform/appkit/NSStackView.h"
+#include "platform/appkit/NSTextField.h"
 #include "platform/applevents/NSAppleEventManager.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -190,7 +191,9 @@ TEST_F(NSStoryboardTest, SceneByIdentifierIsMadeAfreshEachTimeWithBindingsAndAct
                                        "keyPath": "values.tabFaviconsDisabled",
                                        "valueTransformer": "NSNegateBoolean"}}},
                {"class": "NSButton", "title": "Check for Updates", "target": "preferences",
-                "action": "checkForUpdates:"}]}]}}}}}]
+                "action": "checkForUpdates:"},
+               {"class": "NSTextField", "stringValue": "Log level",
+                "bindings": {"value": {"to": "$sharedUserDefaultsController", "keyPath": "values.logVerbosity"}}}]}]}}}}}]
   })");
   auto file = storyboard();
   ASSERT_TRUE(file);
@@ -211,9 +214,14 @@ TEST_F(NSStoryboardTest, SceneByIdentifierIsMadeAfreshEachTimeWithBindingsAndAct
   ASSERT_TRUE(controller);
   auto stack = std::dynamic_pointer_cast<NSStackView>(controller->view()->subviews().at(0));
   ASSERT_TRUE(stack);
-  ASSERT_EQ(stack->arrangedSubviews().size(), 2u);
+  ASSERT_EQ(stack->arrangedSubviews().size(), 3u);
   auto checkbox = std::dynamic_pointer_cast<NSButton>(stack->arrangedSubviews()[0]);
   auto button = std::dynamic_pointer_cast<NSButton>(stack->arrangedSubviews()[1]);
+  auto label = std::dynamic_pointer_cast<NSTextField>(stack->arrangedSubviews()[2]);
+  ASSERT_TRUE(checkbox && button && label);
+  EXPECT_EQ(label->stringValue(), "");  // the binding shows the absent default
+  NSUserDefaults::standardUserDefaults().setInteger(2, "logVerbosity");
+  EXPECT_EQ(label->stringValue(), "2");
 
   EXPECT_EQ(checkbox->state(), NSControlStateValueOn);
   NSUserDefaults::standardUserDefaults().setBool(true, "tabFaviconsDisabled");
