@@ -5,6 +5,7 @@
 #include "platform/appkit/NSApplicationMain.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "platform/sim/ApplicationRuns.h"
 #include "platform/sim/Applications.h"
 #include "platform/sim/Panels.h"
@@ -85,8 +86,8 @@ TEST_F(NSApplicationTest, TerminateAnnouncesItselfThenEndsTheProcessWithStatusZe
 }
 
 TEST_F(NSApplicationTest, BuiltBundleLaunchesAsAnAccessoryApplicationWithItsResources) {
-  testing_support::installApplicationBundle(mac());
-  EXPECT_EQ(testing_support::launchInstalledApplication(mac(), NSApplicationMain), 0);
+  ASSERT_TRUE(sim::installApplicationBundle(mac(), testing_support::builtApplicationBundle()));
+  EXPECT_EQ(sim::launchApplicationBundle(mac(), NSApplicationMain), 0);
   auto process = mac().processes().thisApplication();
   ASSERT_TRUE(process);
   EXPECT_EQ(process->bundleIdentifier, "com.tablanternworks.Tablanternworks");
@@ -101,9 +102,26 @@ TEST_F(NSApplicationTest, BuiltBundleLaunchesAsAnAccessoryApplicationWithItsReso
   EXPECT_EQ(bundle->localizedStringForKey("%@ %@/%@ (macOS %@) message"), "%@ %@/%@ (macOS %@) message");
 }
 
+TEST_F(NSApplicationTest, LaunchingAgainEndsTheRunningInstanceAndStartsClean) {
+  sim::installApplicationBundle(mac(), testing_support::builtApplicationBundle());
+  sim::launchApplicationBundle(mac(), NSApplicationMain);
+  auto firstPid = mac().processes().thisApplication()->pid;
+  std::weak_ptr<NSApplication> first = NSApplication::sharedApplication();
+  NSUserDefaults::standardUserDefaults().setInteger(3, "numberOfLaunches");
+
+  sim::launchApplicationBundle(mac(), NSApplicationMain);
+  EXPECT_TRUE(first.expired());
+  EXPECT_EQ(mac().processes().find(firstPid), nullptr);
+  EXPECT_NE(mac().processes().thisApplication()->pid, firstPid);
+  EXPECT_EQ(NSUserDefaults::standardUserDefaults().integerForKey("numberOfLaunches"), 3);
+  const auto& runs = mac().service<sim::ApplicationRuns>().runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].exitStatus, std::nullopt);  // ended from outside, not by itself
+}
+
 TEST_F(NSApplicationTest, AboutPanelShowsTheBundlesNameVersionAndTheCredits) {
-  testing_support::installApplicationBundle(mac());
-  testing_support::launchInstalledApplication(mac(), NSApplicationMain);
+  sim::installApplicationBundle(mac(), testing_support::builtApplicationBundle());
+  sim::launchApplicationBundle(mac(), NSApplicationMain);
   NSApplication::sharedApplication()->orderFrontStandardAboutPanelWithOptions(
       {{NSAboutPanelOptionCredits, NSAttributedString("Made by Ferlan.\n")}});
   const auto& panel = mac().service<sim::Panels>().aboutPanels().back();
