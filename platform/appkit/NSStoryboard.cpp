@@ -350,7 +350,7 @@ class Builder {
       object->setValueForKey(KeyValue(target), property);
       // Outlets are set by key; a class without that key keeps nothing.
       if (object->valueForKey(property).objectValue() != target) {
-        return fail(path + "." + property, "the object has no outlet \"" + property + "\"");
+        return fail(path + "." + property, "the object has no outlet \"" + property + "\" for that object");
       }
     }
     return true;
