@@ -5,9 +5,15 @@
 
 #include "platform/accessibility/AXUIElement.h"
 
-AXAttributeValue AXAttributeValue::fromText(std::string text) { return AXAttributeValue(std::move(text)); }
-AXAttributeValue AXAttributeValue::fromNumber(double number) { return AXAttributeValue(Number{number}); }
-AXAttributeValue AXAttributeValue::fromBoolean(bool boolean) { return AXAttributeValue(Storage(boolean)); }
+AXAttributeValue AXAttributeValue::fromText(std::string text) {
+  return AXAttributeValue(std::move(text));
+}
+AXAttributeValue AXAttributeValue::fromNumber(double number) {
+  return AXAttributeValue(Number{number});
+}
+AXAttributeValue AXAttributeValue::fromBoolean(bool boolean) {
+  return AXAttributeValue(Storage(boolean));
+}
 AXAttributeValue AXAttributeValue::fromList(List list) {
   return AXAttributeValue(std::make_shared<const List>(std::move(list)));
 }
@@ -20,7 +26,9 @@ AXAttributeValue AXAttributeValue::fromElements(const std::vector<AXUIElementRef
 AXAttributeValue AXAttributeValue::fromElement(AXUIElementRef element) {
   return AXAttributeValue(std::move(element));
 }
-AXAttributeValue AXAttributeValue::fromAXValue(AXValueRef value) { return AXAttributeValue(std::move(value)); }
+AXAttributeValue AXAttributeValue::fromAXValue(AXValueRef value) {
+  return AXAttributeValue(std::move(value));
+}
 
 std::optional<double> AXAttributeValue::asNumber() const {
   if (const auto* n = std::get_if<Number>(&value_)) return n->value;

@@ -22,7 +22,6 @@ inline constexpr std::string_view NSAccessibilityMainWindowAttribute = "AXMainWi
 inline constexpr std::string_view NSAccessibilityFrontmostAttribute = "AXFrontmost";
 inline constexpr std::string_view NSAccessibilityFocusedAttribute = "AXFocused";
 inline constexpr std::string_view NSAccessibilityMainAttribute = "AXMain";
-inline constexpr std::string_view NSAccessibilityEnabledAttribute = "AXEnabled";
 inline constexpr std::string_view NSAccessibilityTabsAttribute = "AXTabs";
 
 // Roles
@@ -49,10 +48,14 @@ inline constexpr std::string_view NSAccessibilityPressAction = "AXPress";
 inline constexpr std::string_view NSAccessibilityRaiseAction = "AXRaise";
 
 // Notifications
-inline constexpr std::string_view NSAccessibilityApplicationActivatedNotification = "AXApplicationActivated";
-inline constexpr std::string_view NSAccessibilityApplicationDeactivatedNotification = "AXApplicationDeactivated";
-inline constexpr std::string_view NSAccessibilityFocusedWindowChangedNotification = "AXFocusedWindowChanged";
-inline constexpr std::string_view NSAccessibilityFocusedUIElementChangedNotification = "AXFocusedUIElementChanged";
+inline constexpr std::string_view NSAccessibilityApplicationActivatedNotification =
+    "AXApplicationActivated";
+inline constexpr std::string_view NSAccessibilityApplicationDeactivatedNotification =
+    "AXApplicationDeactivated";
+inline constexpr std::string_view NSAccessibilityFocusedWindowChangedNotification =
+    "AXFocusedWindowChanged";
+inline constexpr std::string_view NSAccessibilityFocusedUIElementChangedNotification =
+    "AXFocusedUIElementChanged";
 inline constexpr std::string_view NSAccessibilityWindowCreatedNotification = "AXWindowCreated";
 inline constexpr std::string_view NSAccessibilityWindowMovedNotification = "AXWindowMoved";
 inline constexpr std::string_view NSAccessibilityWindowResizedNotification = "AXWindowResized";
@@ -62,4 +65,5 @@ inline constexpr std::string_view NSAccessibilityValueChangedNotification = "AXV
 inline constexpr std::string_view NSAccessibilityTitleChangedNotification = "AXTitleChanged";
 inline constexpr std::string_view NSAccessibilityMovedNotification = "AXMoved";
 inline constexpr std::string_view NSAccessibilityResizedNotification = "AXResized";
-inline constexpr std::string_view NSAccessibilityUIElementDestroyedNotification = "AXUIElementDestroyed";
+inline constexpr std::string_view NSAccessibilityUIElementDestroyedNotification =
+    "AXUIElementDestroyed";

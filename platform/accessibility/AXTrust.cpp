@@ -8,9 +8,8 @@ bool AXIsProcessTrustedWithOptions(const std::map<std::string, bool, std::less<>
   auto prompt = options.find(kAXTrustedCheckOptionPrompt);
   if (prompt != options.end() && prompt->second) {
     auto application = mac.processes().thisApplication();
-    mac.note("accessibility prompt shown for " + (application ? application->name : std::string("?")));
+    mac.note("accessibility prompt shown for " +
+             (application ? application->name : std::string("?")));
   }
   return false;
 }
-
-bool AXIsProcessTrusted() { return sim::Mac::current().accessibilityTrusted; }

@@ -10,4 +10,3 @@ inline constexpr std::string_view kAXTrustedCheckOptionPrompt = "AXTrustedCheckO
 // With kAXTrustedCheckOptionPrompt true and no permission, the system asks the user to grant
 // it (the simulated Mac notes that in its record).
 bool AXIsProcessTrustedWithOptions(const std::map<std::string, bool, std::less<>>& options);
-bool AXIsProcessTrusted();

@@ -2,12 +2,26 @@
 
 #include <cstdio>
 
+#include "platform/foundation/UTF8Repair.h"
 #include "platform/sim/AccessibilityServer.h"
 #include "platform/sim/Mac.h"
 
 namespace {
 
 using Message = sim::AccessibilityServer::Message;
+
+// Texts come from another process: they reach this one as valid UTF-8, as the platform's string
+// conversion makes them.
+AXAttributeValue repaired(const AXAttributeValue& value) {
+  if (const auto* text = value.asText()) return AXAttributeValue::fromText(repairedUTF8(*text));
+  if (const auto* list = value.asList()) {
+    AXAttributeValue::List entries;
+    entries.reserve(list->size());
+    for (const auto& entry : *list) entries.push_back(repaired(entry));
+    return AXAttributeValue::fromList(std::move(entries));
+  }
+  return value;
+}
 
 // One message to the element's process. Without the trust flag nothing is sent.
 template <class Answer>
@@ -56,12 +70,13 @@ AXError AXUIElementCopyAttributeValue(const AXUIElementRef& element, std::string
     if (!a) return kAXErrorAttributeUnsupported;
     auto v = a->get();
     if (!v) return kAXErrorNoValue;
-    if (value) *value = std::move(v);
+    if (value) *value = repaired(*v);
     return kAXErrorSuccess;
   });
 }
 
-AXError AXUIElementCopyAttributeNames(const AXUIElementRef& element, std::vector<std::string>* names) {
+AXError AXUIElementCopyAttributeNames(const AXUIElementRef& element,
+                                      std::vector<std::string>* names) {
   return message(element, Message::read, [&](sim::AXNode& node) {
     if (names) {
       names->clear();
@@ -120,7 +135,7 @@ AXError AXUIElementCopyActionDescription(const AXUIElementRef& element, std::str
   return message(element, Message::read, [&](sim::AXNode& node) {
     const auto* a = node.action(action);
     if (!a) return kAXErrorActionUnsupported;
-    if (description) *description = a->description;
+    if (description) *description = repairedUTF8(a->description);
     return kAXErrorSuccess;
   });
 }

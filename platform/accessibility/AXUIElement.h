@@ -73,7 +73,8 @@ AXUIElementRef AXUIElementCreateApplication(pid_t pid);
 // `value` is set on success only.
 AXError AXUIElementCopyAttributeValue(const AXUIElementRef& element, std::string_view attribute,
                                       std::optional<AXAttributeValue>* value);
-AXError AXUIElementCopyAttributeNames(const AXUIElementRef& element, std::vector<std::string>* names);
+AXError AXUIElementCopyAttributeNames(const AXUIElementRef& element,
+                                      std::vector<std::string>* names);
 AXError AXUIElementGetAttributeValueCount(const AXUIElementRef& element, std::string_view attribute,
                                           CFIndex* count);
 AXError AXUIElementIsAttributeSettable(const AXUIElementRef& element, std::string_view attribute,

@@ -7,11 +7,20 @@ AXValueRef AXValueCreate(AXValueType type, const void* value) {
   auto result = std::shared_ptr<AXValue>(new AXValue);
   result->type_ = type;
   switch (type) {
-    case kAXValueCGPointType: result->point_ = *static_cast<const CGPoint*>(value); break;
-    case kAXValueCGSizeType: result->size_ = *static_cast<const CGSize*>(value); break;
-    case kAXValueCGRectType: result->rect_ = *static_cast<const CGRect*>(value); break;
-    case kAXValueCFRangeType: result->range_ = *static_cast<const CFRange*>(value); break;
-    default: return nullptr;
+    case kAXValueCGPointType:
+      result->point_ = *static_cast<const CGPoint*>(value);
+      break;
+    case kAXValueCGSizeType:
+      result->size_ = *static_cast<const CGSize*>(value);
+      break;
+    case kAXValueCGRectType:
+      result->rect_ = *static_cast<const CGRect*>(value);
+      break;
+    case kAXValueCFRangeType:
+      result->range_ = *static_cast<const CFRange*>(value);
+      break;
+    default:
+      return nullptr;
   }
   return result;
 }
@@ -23,11 +32,20 @@ AXValueType AXValueGetType(const AXValueRef& value) {
 bool AXValueGetValue(const AXValueRef& value, AXValueType type, void* out) {
   if (!value || !out || value->type_ != type) return false;
   switch (type) {
-    case kAXValueCGPointType: *static_cast<CGPoint*>(out) = value->point_; return true;
-    case kAXValueCGSizeType: *static_cast<CGSize*>(out) = value->size_; return true;
-    case kAXValueCGRectType: *static_cast<CGRect*>(out) = value->rect_; return true;
-    case kAXValueCFRangeType: *static_cast<CFRange*>(out) = value->range_; return true;
-    default: return false;
+    case kAXValueCGPointType:
+      *static_cast<CGPoint*>(out) = value->point_;
+      return true;
+    case kAXValueCGSizeType:
+      *static_cast<CGSize*>(out) = value->size_;
+      return true;
+    case kAXValueCGRectType:
+      *static_cast<CGRect*>(out) = value->rect_;
+      return true;
+    case kAXValueCFRangeType:
+      *static_cast<CFRange*>(out) = value->range_;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -48,10 +66,13 @@ std::string AXValue::description() const {
                     rect_.origin.x, rect_.origin.y, rect_.size.width, rect_.size.height);
       break;
     case kAXValueCFRangeType:
-      std::snprintf(text, sizeof text, "<AXValue> {value = pos:%ld len:%ld type = kAXValueCFRangeType}",
+      std::snprintf(text, sizeof text,
+                    "<AXValue> {value = pos:%ld len:%ld type = kAXValueCFRangeType}",
                     range_.location, range_.length);
       break;
-    default: std::snprintf(text, sizeof text, "<AXValue> {type = kAXValueIllegalType}"); break;
+    default:
+      std::snprintf(text, sizeof text, "<AXValue> {type = kAXValueIllegalType}");
+      break;
   }
   return text;
 }

@@ -7,7 +7,10 @@
 class CFMachPort final : public sim::EventTapEndpoint {
  public:
   CFMachPort(CGEventMask mask, CGEventTapCallBack callback, void* userInfo)
-      : source_(std::make_shared<RunLoopSource>()), mask_(mask), callback_(callback), userInfo_(userInfo) {}
+      : source_(std::make_shared<RunLoopSource>()),
+        mask_(mask),
+        callback_(callback),
+        userInfo_(userInfo) {}
   ~CFMachPort() override { source_->invalidate(); }
 
   void receive(const sim::InputEvent& event) override {

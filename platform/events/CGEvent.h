@@ -60,9 +60,9 @@ using CFMachPortRef = std::shared_ptr<CFMachPort>;
 
 // A tap on the events the window server routes to `pid`; starts enabled. Null without the
 // accessibility permission or for a tap that is not listen-only (the only kind there is here).
-CFMachPortRef CGEventTapCreateForPid(pid_t pid, CGEventTapPlacement place, CGEventTapOptions options,
-                                     CGEventMask eventsOfInterest, CGEventTapCallBack callback,
-                                     void* userInfo);
+CFMachPortRef CGEventTapCreateForPid(pid_t pid, CGEventTapPlacement place,
+                                     CGEventTapOptions options, CGEventMask eventsOfInterest,
+                                     CGEventTapCallBack callback, void* userInfo);
 void CGEventTapEnable(const CFMachPortRef& tap, bool enable);
 bool CGEventTapIsEnabled(const CFMachPortRef& tap);
 // The tap's source; the same every time. Dropping the port's last reference stops it.

@@ -50,7 +50,8 @@ void AXNode::defineAttribute(std::string name, Getter get, Setter set) {
   attributes_.push_back({std::move(name), std::move(get), std::move(set)});
 }
 
-void AXNode::defineAction(std::string name, std::string description, std::function<void()> perform) {
+void AXNode::defineAction(std::string name, std::string description,
+                          std::function<void()> perform) {
   actions_.push_back({std::move(name), std::move(description), std::move(perform)});
 }
 
@@ -90,7 +91,8 @@ std::shared_ptr<AXTree> AccessibilityServer::tree(pid_t pid) {
   return it->second;
 }
 
-AXError AccessibilityServer::deliver(pid_t pid, Message kind, const std::function<AXError()>& answer) {
+AXError AccessibilityServer::deliver(pid_t pid, Message kind,
+                                     const std::function<AXError()>& answer) {
   auto tree = this->tree(pid);
   if (!tree) return kAXErrorInvalidUIElement;
   if (kind == Message::read) ++tree->readCount_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/PropertyList.h"
 #include "platform/sim/AccessibilityServer.h"
 #include "platform/sim/Mac.h"
 #include "platform/sim/Safari.h"
@@ -10,34 +11,13 @@ namespace sim {
 
 namespace {
 
-std::string escapeXML(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string infoPlist(const ApplicationBundle& bundle) {
-  std::string text =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-      "<plist version=\"1.0\">\n<dict>\n";
-  auto entry = [&text](std::string_view key, std::string_view value) {
-    text += "\t<key>" + escapeXML(key) + "</key>\n\t<string>" + escapeXML(value) + "</string>\n";
-  };
-  entry("CFBundleIdentifier", bundle.bundleIdentifier);
-  entry("CFBundleName", bundle.name);
-  entry("CFBundleShortVersionString", bundle.version);
-  entry("CFBundlePackageType", "APPL");
-  text += "</dict>\n</plist>\n";
-  return text;
+  PropertyList::Dictionary info{{"CFBundleIdentifier", bundle.bundleIdentifier},
+                                {"CFBundleName", bundle.name},
+                                {"CFBundleShortVersionString", bundle.version},
+                                {"CFBundlePackageType", "APPL"}};
+  return NSPropertyListSerialization::dataWithPropertyList(info, NSPropertyListXMLFormat_v1_0)
+      .value_or(std::string());
 }
 
 }  // namespace
@@ -79,6 +59,8 @@ const ApplicationBundle* Applications::installed(std::string_view bundleIdentifi
 std::shared_ptr<Process> Applications::launch(std::string_view bundleIdentifier) {
   const ApplicationBundle* bundle = installed(bundleIdentifier);
   if (!bundle) return nullptr;
+  // As the system does: an application that runs already is not started twice.
+  if (auto process = running(bundleIdentifier)) return process;
   auto process = mac_.processes().launch(bundle->name, bundle->bundleIdentifier, bundle->path);
   if (isSafariBundleIdentifier(bundleIdentifier)) mac_.service<Browsers>().attach(process);
   return process;

@@ -31,10 +31,9 @@ class Applications {
   // same identifier).
   void install(ApplicationBundle bundle);
   const ApplicationBundle* installed(std::string_view bundleIdentifier) const;
-  const std::vector<ApplicationBundle>& installedBundles() const { return bundles_; }
 
   // Starts an installed application (Safari flavours get their model); null when no bundle
-  // has that identifier.
+  // has that identifier. One that runs already is returned as it is.
   std::shared_ptr<Process> launch(std::string_view bundleIdentifier);
   // A process from no installed bundle; the identifier and path may be empty.
   std::shared_ptr<Process> launchProcess(std::string name, std::string bundleIdentifier = {},

@@ -13,11 +13,16 @@ constexpr std::uint32_t kLeftDown = 1, kLeftUp = 2, kRightDown = 3, kRightUp = 4
 
 MouseEventKind kindOf(std::uint32_t type) {
   switch (type) {
-    case kLeftDown: return MouseEventKind::leftDown;
-    case kLeftUp: return MouseEventKind::leftUp;
-    case kRightDown: return MouseEventKind::rightDown;
-    case kRightUp: return MouseEventKind::rightUp;
-    default: return MouseEventKind::scroll;
+    case kLeftDown:
+      return MouseEventKind::leftDown;
+    case kLeftUp:
+      return MouseEventKind::leftUp;
+    case kRightDown:
+      return MouseEventKind::rightDown;
+    case kRightUp:
+      return MouseEventKind::rightUp;
+    default:
+      return MouseEventKind::scroll;
   }
 }
 }  // namespace

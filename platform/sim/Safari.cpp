@@ -152,7 +152,8 @@ int Safari::openWindow(const SafariWindowSpec& spec) {
     for (const auto& t : spec.tabs) w.tabs.push_back(makeTab(t));
     if (w.tabs.empty()) w.tabs.push_back(makeTab({"Untitled"}));
     // Exactly one selected: the first that says so, else the first.
-    auto selected = std::find_if(w.tabs.begin(), w.tabs.end(), [](const SafariTab& t) { return t.selected; });
+    auto selected =
+        std::find_if(w.tabs.begin(), w.tabs.end(), [](const SafariTab& t) { return t.selected; });
     if (selected == w.tabs.end()) selected = w.tabs.begin();
     for (auto& t : w.tabs) t.selected = &t == &*selected;
     windows_.insert(windows_.begin(), std::move(w));
@@ -272,13 +273,6 @@ void Safari::setTabTitle(int windowID, std::size_t index, std::string title,
   });
 }
 
-void Safari::setTabURL(int windowID, std::size_t index, std::optional<std::string> url) {
-  change([&] {
-    auto* w = findWindow(windowID);
-    if (w && index < w->tabs.size()) w->tabs[index].url = std::move(url);
-  });
-}
-
 void Safari::showPopover(int windowID, std::size_t button, CGRect frame) {
   const auto* w = window(windowID);
   if (!w || button >= safariToolbarButtonTitles().size()) return;
@@ -301,7 +295,8 @@ int Safari::addScrollArea(CGRect frame) {
 
 void Safari::removeScrollArea(int scrollAreaID) {
   change([&] {
-    std::erase_if(scrollAreas_, [scrollAreaID](const SafariScrollArea& a) { return a.id == scrollAreaID; });
+    std::erase_if(scrollAreas_,
+                  [scrollAreaID](const SafariScrollArea& a) { return a.id == scrollAreaID; });
   });
 }
 
@@ -311,6 +306,10 @@ void Safari::handleMouse(int windowID, const MouseEvent& event) {
   auto& applications = mac_.service<Applications>();
   if (!applications.isActive(pid())) applications.activate(pid());
   if (!windows_.empty() && windows_.front().id != windowID) focusWindow(windowID);
+  // The clicked window also comes in front of other applications' windows.
+  auto x = std::find_if(extras_.begin(), extras_.end(),
+                        [windowID](const WindowExtras& e) { return e.windowID == windowID; });
+  if (x != extras_.end()) mac_.service<WindowServer>().orderFront(x->serverWindow);
   if (event.kind != MouseEventKind::leftDown) return;
   const auto l = layout(windowID);
   if (!l) return;
@@ -367,7 +366,8 @@ void Browsers::install(std::string_view bundleIdentifier, std::string version) {
       {std::string(bundleIdentifier), name, std::move(version), "/Applications/" + name + ".app"});
 }
 
-Safari& Browsers::launch(std::string_view bundleIdentifier, const std::vector<SafariWindowSpec>& windows) {
+Safari& Browsers::launch(std::string_view bundleIdentifier,
+                         const std::vector<SafariWindowSpec>& windows) {
   auto& applications = mac_.service<Applications>();
   if (!applications.installed(bundleIdentifier)) install(bundleIdentifier, "11.1.2");
   auto process = applications.launch(bundleIdentifier);

@@ -18,6 +18,7 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/sim/Processes.h"
+#include "platform/sim/SafariLayout.h"
 
 namespace sim {
 
@@ -37,8 +38,8 @@ struct SafariTabSpec {
   std::string title;
   std::optional<std::string> url;
   bool selected = false;
-  bool pinned = false;                // narrow, at a fixed width, like Safari's pinned tabs
-  std::optional<std::string> label;   // the accessibility description, when it differs from title
+  bool pinned = false;               // narrow, at a fixed width, like Safari's pinned tabs
+  std::optional<std::string> label;  // the accessibility description, when it differs from title
 };
 
 struct SafariBookmark {
@@ -121,7 +122,6 @@ class Safari {
   void moveTab(int windowID, std::size_t from, std::size_t to);
   void setTabTitle(int windowID, std::size_t index, std::string title,
                    std::optional<std::string> label = {});
-  void setTabURL(int windowID, std::size_t index, std::optional<std::string> url);
   void showPopover(int windowID, std::size_t button, CGRect frame);
   void hidePopover(int windowID);
   int addScrollArea(CGRect frame);
@@ -146,9 +146,6 @@ class Safari {
   // Texts Safari gives its bars, in the language it runs in.
   std::string tabBarDescription = "Tab bar";
   std::string favoritesBarDescription = "Favorites bar";
-
-  // The model's part of the accessibility tree (for the platform and the tests).
-  SafariAccessibility& accessibility() { return *accessibility_; }
 
  private:
   struct Snapshot;
@@ -187,9 +184,10 @@ class Browsers {
   // Installs a Safari flavour's bundle ("/Applications/Safari.app" or
   // "/Applications/Safari Technology Preview.app") with that short version.
   void install(std::string_view bundleIdentifier, std::string version);
-  // Launches the installed flavour (installing it first when missing, at version "11.1.2") and
-  // opens the windows; the first spec ends up in front.
-  Safari& launch(std::string_view bundleIdentifier, const std::vector<SafariWindowSpec>& windows = {});
+  // Launches the installed flavour (installing it first when missing, at version "11.1.2"; a
+  // running one is taken as it is) and opens the windows; the first spec ends up in front.
+  Safari& launch(std::string_view bundleIdentifier,
+                 const std::vector<SafariWindowSpec>& windows = {});
 
   Safari* safari(pid_t pid) const;
   Safari* running(std::string_view bundleIdentifier) const;

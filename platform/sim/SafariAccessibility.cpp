@@ -43,8 +43,7 @@ std::optional<std::size_t> tabIndex(const SafariWindow& window, int tabID) {
 
 }  // namespace
 
-SafariAccessibility::SafariAccessibility(Mac& mac, Safari& safari)
-    : mac_(mac), safari_(safari) {
+SafariAccessibility::SafariAccessibility(Mac& mac, Safari& safari) : mac_(mac), safari_(safari) {
   auto app = std::make_shared<AXNode>(safari.pid());
   tree_ = std::make_shared<AXTree>(app);
   app->defineAttribute(std::string(NSAccessibilityRoleAttribute),
@@ -84,21 +83,6 @@ std::shared_ptr<AXNode> SafariAccessibility::window(int windowID) const {
 std::shared_ptr<AXNode> SafariAccessibility::tabBar(int windowID) const {
   auto it = windows_.find(windowID);
   return it == windows_.end() ? nullptr : it->second.tabBar;
-}
-
-std::shared_ptr<AXNode> SafariAccessibility::favoritesBar(int windowID) const {
-  auto it = windows_.find(windowID);
-  return it == windows_.end() ? nullptr : it->second.favoritesBar;
-}
-
-std::shared_ptr<AXNode> SafariAccessibility::toolbar(int windowID) const {
-  auto it = windows_.find(windowID);
-  return it == windows_.end() ? nullptr : it->second.toolbar;
-}
-
-std::shared_ptr<AXNode> SafariAccessibility::barsGroup(int windowID) const {
-  auto it = windows_.find(windowID);
-  return it == windows_.end() ? nullptr : it->second.barsGroup;
 }
 
 std::shared_ptr<AXNode> SafariAccessibility::popover(int windowID) const {
@@ -207,7 +191,8 @@ void SafariAccessibility::makeWindow(int windowID) {
       },
       [this, id](const AXAttributeValue& value) {
         CGSize s;
-        if (!AXValueGetValue(value.asAXValue(), kAXValueCGSizeType, &s)) return kAXErrorIllegalArgument;
+        if (!AXValueGetValue(value.asAXValue(), kAXValueCGSizeType, &s))
+          return kAXErrorIllegalArgument;
         safari_.resizeWindow(id, s);
         return kAXErrorSuccess;
       });
@@ -267,7 +252,8 @@ void SafariAccessibility::makeWindow(int windowID) {
       return l->windowButtons[i].frame;
     });
     if (i == 0)
-      b->defineAction(std::string(NSAccessibilityPressAction), "press", [this, id] { safari_.closeWindow(id); });
+      b->defineAction(std::string(NSAccessibilityPressAction), "press",
+                      [this, id] { safari_.closeWindow(id); });
     if (i == 1)
       b->defineAction(std::string(NSAccessibilityPressAction), "press", [this, id] {
         if (const auto* m = safari_.window(id)) safari_.setFullScreen(id, !m->fullScreen);
@@ -279,11 +265,12 @@ void SafariAccessibility::makeWindow(int windowID) {
   role(*e.barsGroup, NSAccessibilityGroupRole);
   defineParent(e.barsGroup);
   defineFrame(*e.barsGroup, part(&SafariWindowLayout::barsGroup));
-  e.barsGroup->defineAttribute(std::string(NSAccessibilityChildrenAttribute), [this, id]() -> Value {
-    auto it = windows_.find(id);
-    if (it == windows_.end()) return std::nullopt;
-    return elements({it->second.toolbar, it->second.favoritesBar, it->second.tabBar});
-  });
+  e.barsGroup->defineAttribute(
+      std::string(NSAccessibilityChildrenAttribute), [this, id]() -> Value {
+        auto it = windows_.find(id);
+        if (it == windows_.end()) return std::nullopt;
+        return elements({it->second.toolbar, it->second.favoritesBar, it->second.tabBar});
+      });
 
   e.toolbar = node(e.window);
   role(*e.toolbar, NSAccessibilityToolbarRole);
@@ -318,18 +305,21 @@ void SafariAccessibility::makeWindow(int windowID) {
 
   e.favoritesBar = node(e.window);
   role(*e.favoritesBar, NSAccessibilityGroupRole);
-  e.favoritesBar->defineAttribute(std::string(NSAccessibilityDescriptionAttribute),
-                                  [this]() -> Value { return text(safari_.favoritesBarDescription); });
+  e.favoritesBar->defineAttribute(
+      std::string(NSAccessibilityDescriptionAttribute),
+      [this]() -> Value { return text(safari_.favoritesBarDescription); });
   defineParent(e.favoritesBar);
   defineFrame(*e.favoritesBar, part(&SafariWindowLayout::favoritesBar));
-  e.favoritesBar->defineAttribute(std::string(NSAccessibilityChildrenAttribute), [this, id]() -> Value {
-    const auto* l = layout(id);
-    auto it = windows_.find(id);
-    if (!l || it == windows_.end()) return std::nullopt;
-    std::vector<std::shared_ptr<AXNode>> shown;
-    for (std::size_t index : l->favoriteIndices) shown.push_back(it->second.favoriteButtons[index]);
-    return elements(shown);
-  });
+  e.favoritesBar->defineAttribute(std::string(NSAccessibilityChildrenAttribute),
+                                  [this, id]() -> Value {
+                                    const auto* l = layout(id);
+                                    auto it = windows_.find(id);
+                                    if (!l || it == windows_.end()) return std::nullopt;
+                                    std::vector<std::shared_ptr<AXNode>> shown;
+                                    for (std::size_t index : l->favoriteIndices)
+                                      shown.push_back(it->second.favoriteButtons[index]);
+                                    return elements(shown);
+                                  });
   const auto* model = safari_.window(id);
   for (std::size_t i = 0; model && i < model->favorites.size(); ++i) {
     auto b = node(e.favoritesBar);
@@ -400,13 +390,14 @@ void SafariAccessibility::makeTab(WindowElements& elements, int windowID, int ta
     if (!index) return std::nullopt;
     return AXAttributeValue::fromNumber(m->tabs[*index].selected ? 1 : 0);
   });
-  t->defineAttribute(std::string(NSAccessibilityDescriptionAttribute), [this, id, tabID]() -> Value {
-    const auto* m = safari_.window(id);
-    auto index = m ? tabIndex(*m, tabID) : std::nullopt;
-    const auto* l = layout(id);
-    if (!index || !l) return std::nullopt;
-    return text(l->tabs[*index].description);
-  });
+  t->defineAttribute(std::string(NSAccessibilityDescriptionAttribute),
+                     [this, id, tabID]() -> Value {
+                       const auto* m = safari_.window(id);
+                       auto index = m ? tabIndex(*m, tabID) : std::nullopt;
+                       const auto* l = layout(id);
+                       if (!index || !l) return std::nullopt;
+                       return text(l->tabs[*index].description);
+                     });
   defineParent(t);
   defineFrame(*t, [this, id, tabID]() -> std::optional<CGRect> {
     const auto* m = safari_.window(id);
@@ -491,13 +482,27 @@ void SafariAccessibility::post(const SafariNotice& notice) {
   std::shared_ptr<AXNode> element;
   auto it = windows_.find(notice.windowID);
   switch (notice.target) {
-    case Target::application: element = application(); break;
-    case Target::window: element = window(notice.windowID); break;
-    case Target::tab: element = tab(notice.windowID, notice.elementID); break;
-    case Target::tabBar: element = tabBar(notice.windowID); break;
-    case Target::content: element = it == windows_.end() ? nullptr : it->second.content; break;
-    case Target::popover: element = popover(notice.windowID); break;
-    case Target::scrollArea: element = scrollArea(notice.elementID); break;
+    case Target::application:
+      element = application();
+      break;
+    case Target::window:
+      element = window(notice.windowID);
+      break;
+    case Target::tab:
+      element = tab(notice.windowID, notice.elementID);
+      break;
+    case Target::tabBar:
+      element = tabBar(notice.windowID);
+      break;
+    case Target::content:
+      element = it == windows_.end() ? nullptr : it->second.content;
+      break;
+    case Target::popover:
+      element = popover(notice.windowID);
+      break;
+    case Target::scrollArea:
+      element = scrollArea(notice.elementID);
+      break;
   }
   mac_.service<AccessibilityServer>().post(element, notice.name);
 }

@@ -39,9 +39,6 @@ class SafariAccessibility {
   std::shared_ptr<AXNode> window(int windowID) const;
   std::shared_ptr<AXNode> tabBar(int windowID) const;
   std::shared_ptr<AXNode> tab(int windowID, int tabID) const;
-  std::shared_ptr<AXNode> favoritesBar(int windowID) const;
-  std::shared_ptr<AXNode> toolbar(int windowID) const;
-  std::shared_ptr<AXNode> barsGroup(int windowID) const;
   std::shared_ptr<AXNode> popover(int windowID) const;
   std::shared_ptr<AXNode> scrollArea(int scrollAreaID) const;
 

@@ -1,12 +1,9 @@
 #include "platform/sim/SafariLayout.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
+#include "platform/foundation/Graphemes.h"
 #include "platform/sim/Safari.h"
 
 namespace sim {
@@ -22,26 +19,6 @@ constexpr CGFloat kFavoriteMaxWidth = 160;
 constexpr CGFloat kCharacterWidth = 7;
 constexpr CGFloat kTabPadding = 28;
 
-// Grapheme boundaries of `text`, as byte offsets into the UTF-8 text, the end included.
-std::vector<std::size_t> characterEnds(std::string_view text) {
-  std::vector<std::size_t> ends;
-  if (text.empty()) return ends;
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> it(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  icu::UnicodeString unicode =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  if (U_FAILURE(status)) return {text.size()};
-  it->setText(unicode);
-  it->first();
-  for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next()) {
-    std::string bytes;
-    unicode.tempSubString(0, b).toUTF8String(bytes);
-    ends.push_back(bytes.size());
-  }
-  return ends;
-}
-
 CGRect topStrip(const CGRect& window, CGFloat fromTop, CGFloat height) {
   return CGRectMake(window.origin.x, CGRectGetMaxY(window) - fromTop - height, window.size.width,
                     height);
@@ -55,13 +32,14 @@ const std::vector<std::string>& safariToolbarButtonTitles() {
   return titles;
 }
 
-std::size_t characterCount(std::string_view text) { return characterEnds(text).size(); }
-
 std::string prefixOfCharacters(std::string_view text, std::size_t count) {
-  if (count == 0) return {};
-  auto ends = characterEnds(text);
-  if (count >= ends.size()) return std::string(text);
-  return std::string(text.substr(0, ends[count - 1]));
+  GraphemeBoundaries boundaries(text);
+  std::size_t end = 0;
+  for (std::size_t taken = 0; taken < count && end < text.size();) {
+    ++end;
+    if (boundaries.isBoundary(end)) ++taken;
+  }
+  return std::string(text.substr(0, end));
 }
 
 SafariWindowLayout layOutSafariWindow(const SafariWindow& window) {
@@ -91,8 +69,8 @@ SafariWindowLayout layOutSafariWindow(const SafariWindow& window) {
     // Three on the left, three on the right, the address field between them.
     const CGFloat left = i < 3 ? x + 8 + 32 * static_cast<CGFloat>(i)
                                : right - 8 - kButtonWidth - 32 * static_cast<CGFloat>(5 - i);
-    layout.toolbarButtons.push_back({CGRectMake(left, buttonY, kButtonWidth, kButtonHeight),
-                                     titles[i]});
+    layout.toolbarButtons.push_back(
+        {CGRectMake(left, buttonY, kButtonWidth, kButtonHeight), titles[i]});
   }
   top += M::toolbarHeight;
 
@@ -100,12 +78,14 @@ SafariWindowLayout layOutSafariWindow(const SafariWindow& window) {
   CGFloat next = x + 8;
   for (std::size_t i = 0; i < window.favorites.size(); ++i) {
     const auto& bookmark = window.favorites[i];
-    const CGFloat width = std::min(
-        kFavoriteMaxWidth, 16 + kCharacterWidth * static_cast<CGFloat>(characterCount(bookmark.title)));
+    const CGFloat width =
+        std::min(kFavoriteMaxWidth,
+                 16 + kCharacterWidth * static_cast<CGFloat>(::characterCount(bookmark.title)));
     // The rest would go into the bar's overflow menu.
     if (next + width > right - 8) break;
     layout.favoriteButtons.push_back(
-        {CGRectMake(next, layout.favoritesBar.origin.y + 2, width, kFavoriteHeight), bookmark.title});
+        {CGRectMake(next, layout.favoritesBar.origin.y + 2, width, kFavoriteHeight),
+         bookmark.title});
     layout.favoriteIndices.push_back(i);
     next += width + 4;
   }
@@ -117,7 +97,8 @@ SafariWindowLayout layOutSafariWindow(const SafariWindow& window) {
   std::size_t pinned = 0;
   for (const auto& tab : window.tabs) pinned += tab.pinned ? 1 : 0;
   const std::size_t normal = window.tabs.size() - pinned;
-  const CGFloat shared = std::max<CGFloat>(0, frame.size.width - M::pinnedTabWidth * static_cast<CGFloat>(pinned));
+  const CGFloat shared =
+      std::max<CGFloat>(0, frame.size.width - M::pinnedTabWidth * static_cast<CGFloat>(pinned));
   const CGFloat normalWidth = normal ? shared / static_cast<CGFloat>(normal) : 0;
   // Edges land on whole points and the tabs tile the bar without gaps.
   CGFloat exact = x;
@@ -130,8 +111,8 @@ SafariWindowLayout layOutSafariWindow(const SafariWindow& window) {
     tabLayout.narrow = tab.pinned || tabLayout.frame.size.width < M::narrowTabWidth;
     const std::string& text = tab.label ? *tab.label : tab.title;
     if (tabLayout.narrow) {
-      const auto fits = static_cast<std::size_t>(
-          std::max<CGFloat>(1, std::floor((tabLayout.frame.size.width - kTabPadding) / kCharacterWidth)));
+      const auto fits = static_cast<std::size_t>(std::max<CGFloat>(
+          1, std::floor((tabLayout.frame.size.width - kTabPadding) / kCharacterWidth)));
       tabLayout.description = prefixOfCharacters(text, fits);
     } else {
       tabLayout.description = text;

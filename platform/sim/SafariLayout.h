@@ -41,9 +41,10 @@ struct SafariButtonLayout {
 
 struct SafariWindowLayout {
   CGRect window;
-  CGRect titleBar;                             // zero in full screen
-  std::vector<SafariButtonLayout> windowButtons;  // close, full screen, minimize; none in full screen
-  CGRect barsGroup;                            // the full-screen group; zero otherwise
+  CGRect titleBar;  // zero in full screen
+  std::vector<SafariButtonLayout>
+      windowButtons;  // close, full screen, minimize; none in full screen
+  CGRect barsGroup;   // the full-screen group; zero otherwise
   CGRect toolbar;
   std::vector<SafariButtonLayout> toolbarButtons;
   CGRect favoritesBar;
@@ -59,6 +60,5 @@ SafariWindowLayout layOutSafariWindow(const SafariWindow& window);
 
 // The first `count` user-perceived characters of `text`.
 std::string prefixOfCharacters(std::string_view text, std::size_t count);
-std::size_t characterCount(std::string_view text);
 
 }  // namespace sim

@@ -13,8 +13,8 @@ namespace {
 using Target = SafariNotice::Target;
 
 const SafariSnapshot::Window* findWindow(const SafariSnapshot& s, int id) {
-  auto it = std::find_if(s.windows.begin(), s.windows.end(),
-                         [id](const auto& w) { return w.id == id; });
+  auto it =
+      std::find_if(s.windows.begin(), s.windows.end(), [id](const auto& w) { return w.id == id; });
   return it == s.windows.end() ? nullptr : &*it;
 }
 
@@ -37,8 +37,8 @@ bool contains(const std::vector<int>& ids, int id) {
 SafariSnapshot takeSafariSnapshot(const Safari& safari) {
   SafariSnapshot snapshot;
   for (const auto& window : safari.windows()) {
-    SafariSnapshot::Window w{window.id, window.frame, window.selectedTab().title, {},
-                             window.popover.has_value()};
+    SafariSnapshot::Window w{
+        window.id, window.frame, window.selectedTab().title, {}, window.popover.has_value()};
     const auto layout = layOutSafariWindow(window);
     const CGFloat top = CGRectGetMaxY(window.frame);
     for (std::size_t i = 0; i < window.tabs.size(); ++i) {
@@ -88,9 +88,11 @@ std::vector<SafariNotice> safariChangeNotices(const SafariSnapshot& before,
       continue;
     }
     for (const auto& tab : now.tabs) {
-      if (!findTab(*old, tab.id)) add(Target::tab, now.id, tab.id, NSAccessibilityCreatedNotification);
+      if (!findTab(*old, tab.id))
+        add(Target::tab, now.id, tab.id, NSAccessibilityCreatedNotification);
     }
-    if (now.popover && !old->popover) add(Target::popover, now.id, 0, NSAccessibilityCreatedNotification);
+    if (now.popover && !old->popover)
+      add(Target::popover, now.id, 0, NSAccessibilityCreatedNotification);
   }
   for (int area : after.scrollAreas) {
     if (!contains(before.scrollAreas, area))
@@ -123,8 +125,8 @@ std::vector<SafariNotice> safariChangeNotices(const SafariSnapshot& before,
     if (!old) continue;
     bool relaidOut = now.tabs.size() != old->tabs.size();
     for (std::size_t i = 0; !relaidOut && i < now.tabs.size(); ++i) {
-      relaidOut = now.tabs[i].id != old->tabs[i].id ||
-                  now.tabs[i].description != old->tabs[i].description;
+      relaidOut =
+          now.tabs[i].id != old->tabs[i].id || now.tabs[i].description != old->tabs[i].description;
     }
     if (relaidOut) add(Target::tabBar, now.id, 0, NSAccessibilityLayoutChangedNotification);
   }
@@ -136,7 +138,8 @@ std::vector<SafariNotice> safariChangeNotices(const SafariSnapshot& before,
     if (wasSelected && isSelected && wasSelected->id == isSelected->id) continue;
     if (wasSelected && findTab(now, wasSelected->id))
       add(Target::tab, now.id, wasSelected->id, NSAccessibilityValueChangedNotification);
-    if (isSelected) add(Target::tab, now.id, isSelected->id, NSAccessibilityValueChangedNotification);
+    if (isSelected)
+      add(Target::tab, now.id, isSelected->id, NSAccessibilityValueChangedNotification);
   }
   for (const auto& now : after.windows) {
     const auto* old = findWindow(before, now.id);

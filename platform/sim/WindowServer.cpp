@@ -13,9 +13,8 @@ int WindowServer::addWindow(ServerWindow window) {
 }
 
 void WindowServer::removeWindow(int windowNumber) {
-  std::erase_if(windows_, [windowNumber](const ServerWindow& w) {
-    return w.windowNumber == windowNumber;
-  });
+  std::erase_if(windows_,
+                [windowNumber](const ServerWindow& w) { return w.windowNumber == windowNumber; });
 }
 
 ServerWindow* WindowServer::window(int windowNumber) {
@@ -40,8 +39,9 @@ std::vector<const ServerWindow*> WindowServer::windowsFrontToBack() const {
     if (it->visible) result.push_back(&*it);
   }
   // Stable, so equal levels keep the newest-ordered-first order built above.
-  std::stable_sort(result.begin(), result.end(),
-                   [](const ServerWindow* a, const ServerWindow* b) { return a->level > b->level; });
+  std::stable_sort(result.begin(), result.end(), [](const ServerWindow* a, const ServerWindow* b) {
+    return a->level > b->level;
+  });
   return result;
 }
 

@@ -1,9 +1,8 @@
 // Listen-only taps and the input service: what a tap sees, when, and where events go.
 
-#include "platform/events/CGEvent.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/events/CGEvent.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/sim/Applications.h"
 #include "platform/sim/Input.h"
@@ -41,8 +40,10 @@ class EventTapTest : public testing_support::SimulatedMacTest {
  protected:
   EventTapTest() {
     safari = &mac().service<sim::Browsers>().launch(
-        sim::kSafariBundleIdentifier,
-        {{CGRectMake(100, 60, 1200, 800), false, {{"One", std::nullopt, true}, {"Two", std::nullopt}}, {}}});
+        sim::kSafariBundleIdentifier, {{CGRectMake(100, 60, 1200, 800),
+                                        false,
+                                        {{"One", std::nullopt, true}, {"Two", std::nullopt}},
+                                        {}}});
     log.safari = safari;
     tap = CGEventTapCreateForPid(safari->pid(), kCGTailAppendEventTap, kCGEventTapOptionListenOnly,
                                  kBarMask, remember, &log);
@@ -115,8 +116,9 @@ TEST_F(EventTapTest, MaskEnableAndLifetimeDecideWhatArrives) {
 
 TEST_F(EventTapTest, KeysGoToTheFrontmostApplicationsTaps) {
   TapLog keys;
-  auto keyTap = CGEventTapCreateForPid(safari->pid(), kCGTailAppendEventTap, kCGEventTapOptionListenOnly,
-                                       CGEventMaskBit(kCGEventKeyDown), remember, &keys);
+  auto keyTap =
+      CGEventTapCreateForPid(safari->pid(), kCGTailAppendEventTap, kCGEventTapOptionListenOnly,
+                             CGEventMaskBit(kCGEventKeyDown), remember, &keys);
   runLoop().addSource(CFMachPortCreateRunLoopSource(keyTap), kCFRunLoopCommonModes);
   input().key("t");  // nothing is frontmost yet
   mac().service<sim::Applications>().setFrontmost(safari->pid());
@@ -127,13 +129,13 @@ TEST_F(EventTapTest, KeysGoToTheFrontmostApplicationsTaps) {
 }
 
 TEST_F(EventTapTest, TapsNeedPermissionAListenOnlyOptionAndARunningProcess) {
-  EXPECT_FALSE(CGEventTapCreateForPid(safari->pid(), kCGTailAppendEventTap, kCGEventTapOptionDefault,
-                                      kBarMask, remember, &log));
+  EXPECT_FALSE(CGEventTapCreateForPid(safari->pid(), kCGTailAppendEventTap,
+                                      kCGEventTapOptionDefault, kBarMask, remember, &log));
   EXPECT_FALSE(CGEventTapCreateForPid(99999, kCGTailAppendEventTap, kCGEventTapOptionListenOnly,
                                       kBarMask, remember, &log));
   mac().accessibilityTrusted = false;
-  EXPECT_FALSE(CGEventTapCreateForPid(safari->pid(), kCGTailAppendEventTap, kCGEventTapOptionListenOnly,
-                                      kBarMask, remember, &log));
+  EXPECT_FALSE(CGEventTapCreateForPid(safari->pid(), kCGTailAppendEventTap,
+                                      kCGEventTapOptionListenOnly, kBarMask, remember, &log));
   EXPECT_EQ(CGEventMaskBit(64), 0u);
   EXPECT_EQ(kBarMask, 0x400006u);
 }
@@ -162,8 +164,20 @@ TEST_F(EventTapTest, EventsGoWhereTheWindowServerSendsThem) {
   input().click(CGPoint{1430, 890});  // nothing there
   runLoop().runReady();
   EXPECT_EQ(types(), (std::vector<CGEventType>{kCGEventLeftMouseDown, kCGEventLeftMouseUp}));
-  EXPECT_EQ(got, (std::vector<std::pair<char, sim::MouseEventKind>>{{'p', sim::MouseEventKind::scroll}}));
+  EXPECT_EQ(
+      got, (std::vector<std::pair<char, sim::MouseEventKind>>{{'p', sim::MouseEventKind::scroll}}));
   EXPECT_EQ(safari->windows()[0].selectedTab().title, "Two");
+
+  // A panel of another application over Safari's window: a click on Safari's visible part
+  // brings that window in front of it.
+  window('q', CGRectMake(600, 300, 300, 300), 0, false);
+  got.clear();
+  for (CGPoint p : {CGPoint{650, 320}, CGPoint{200, 100}, CGPoint{650, 320}}) {
+    input().click(p);
+    runLoop().runReady();
+  }
+  EXPECT_EQ(got, (std::vector<std::pair<char, sim::MouseEventKind>>{{'q', sim::MouseEventKind::leftDown},
+                                                                    {'q', sim::MouseEventKind::leftUp}}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The simulated Safari as the accessibility API shows it: the tree, the error cases of reads,
 // and its notifications through observers.
 
+#include "platform/sim/SafariAccessibility.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/accessibility/AXObserver.h"
@@ -9,7 +11,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/sim/Applications.h"
 #include "platform/sim/Safari.h"
-#include "platform/sim/SafariAccessibility.h"
 #include "tests/support/SimulatedMac.h"
 
 namespace {
@@ -67,12 +68,13 @@ class SafariAccessibilityTest : public testing_support::SimulatedMacTest {
   SafariAccessibilityTest() {
     safari = &mac().service<sim::Browsers>().launch(
         sim::kSafariBundleIdentifier,
-        {SafariWindowSpec{CGRectMake(100, 60, 1200, 800),
-                          false,
-                          {{"Example Domain", "https://www.example.com/", true},
-                           {"Old site", "http://old.example.org/"},
-                           {"Third", std::nullopt}},
-                          {{"Example", " \u200Ewww.example.com/a…b\n"}, {"News", "https://news.example/"}}},
+        {SafariWindowSpec{
+             CGRectMake(100, 60, 1200, 800),
+             false,
+             {{"Example Domain", "https://www.example.com/", true},
+              {"Old site", "http://old.example.org/"},
+              {"Third", std::nullopt}},
+             {{"Example", " \u200Ewww.example.com/a…b\n"}, {"News", "https://news.example/"}}},
          SafariWindowSpec{CGRectMake(40, 40, 500, 400), false, {{"Back", std::nullopt}}, {}}});
     app = AXUIElementCreateApplication(safari->pid());
   }
@@ -268,7 +270,8 @@ TEST_F(SafariAccessibilityTest, WritesAndActionsChangeTheModel) {
   std::string description;
   EXPECT_EQ(AXUIElementCopyActionDescription(tab, "AXPress", &description), kAXErrorSuccess);
   EXPECT_EQ(description, "press");
-  EXPECT_EQ(AXUIElementCopyActionDescription(tab, "AXRaise", &description), kAXErrorActionUnsupported);
+  EXPECT_EQ(AXUIElementCopyActionDescription(tab, "AXRaise", &description),
+            kAXErrorActionUnsupported);
   EXPECT_EQ(AXUIElementPerformAction(tab, "AXPress"), kAXErrorSuccess);
   EXPECT_TRUE(safari->windows()[0].tabs[2].selected);
 
@@ -283,6 +286,12 @@ TEST_F(SafariAccessibilityTest, WritesAndActionsChangeTheModel) {
   EXPECT_EQ(AXUIElementCopyAttributeNames(tab, &names), kAXErrorSuccess);
   EXPECT_EQ(names.front(), "AXRole");
   EXPECT_NE(std::find(names.begin(), names.end(), "AXDescription"), names.end());
+}
+
+TEST_F(SafariAccessibilityTest, TextsArriveAsValidUTF8) {
+  safari->setTabTitle(frontID(), 1, "Caf\xC3 broken \xF0\x9F");
+  EXPECT_EQ(text(tabs()[1], NSAccessibilityDescriptionAttribute), "Caf\uFFFD broken \uFFFD");
+  EXPECT_EQ(text(frontWindow(), NSAccessibilityTitleAttribute), "Example Domain");
 }
 
 TEST_F(SafariAccessibilityTest, PromptIsRecordedOnlyWhenAskedForWithoutPermission) {
@@ -319,7 +328,8 @@ class SafariNotificationTest : public SafariAccessibilityTest {
   ~SafariNotificationTest() override { heard = nullptr; }
 
   void registerAll(const AXUIElementRef& e, const std::vector<std::string>& names) {
-    for (const auto& n : names) EXPECT_EQ(AXObserverAddNotification(observer, e, n, this), kAXErrorSuccess);
+    for (const auto& n : names)
+      EXPECT_EQ(AXObserverAddNotification(observer, e, n, this), kAXErrorSuccess);
   }
   std::vector<std::string> names() {
     std::vector<std::string> result;
@@ -331,11 +341,20 @@ class SafariNotificationTest : public SafariAccessibilityTest {
   AXObserverRef observer;
 };
 
-const std::vector<std::string> kEverything = {
-    "AXApplicationActivated", "AXApplicationDeactivated", "AXFocusedWindowChanged",
-    "AXFocusedUIElementChanged", "AXWindowMoved", "AXWindowResized", "AXWindowCreated",
-    "AXCreated", "AXLayoutChanged", "AXValueChanged", "AXTitleChanged", "AXMoved", "AXResized",
-    "AXUIElementDestroyed"};
+const std::vector<std::string> kEverything = {"AXApplicationActivated",
+                                              "AXApplicationDeactivated",
+                                              "AXFocusedWindowChanged",
+                                              "AXFocusedUIElementChanged",
+                                              "AXWindowMoved",
+                                              "AXWindowResized",
+                                              "AXWindowCreated",
+                                              "AXCreated",
+                                              "AXLayoutChanged",
+                                              "AXValueChanged",
+                                              "AXTitleChanged",
+                                              "AXMoved",
+                                              "AXResized",
+                                              "AXUIElementDestroyed"};
 
 TEST_F(SafariNotificationTest, EachChangePostsSafarisNotificationsAfterIt) {
   registerAll(app, kEverything);
@@ -345,28 +364,50 @@ TEST_F(SafariNotificationTest, EachChangePostsSafarisNotificationsAfterIt) {
     std::vector<std::string> expected;
   };
   const std::vector<Case> cases = {
-      {"select a tab", [](auto& s, int w) { s.selectTab(w, 1); },
+      {"select a tab",
+       [](auto& s, int w) { s.selectTab(w, 1); },
        {"AXValueChanged", "AXValueChanged", "AXTitleChanged", "AXFocusedUIElementChanged"}},
       {"select the selected tab", [](auto& s, int w) { s.selectTab(w, 1); }, {}},
-      {"open a tab at the end", [](auto& s, int w) { s.openTab(w, {"New", std::nullopt}); },
-       {"AXCreated", "AXResized", "AXMoved", "AXResized", "AXMoved", "AXResized", "AXLayoutChanged"}},
-      {"move a tab", [](auto& s, int w) { s.moveTab(w, 3, 0); },
+      {"open a tab at the end",
+       [](auto& s, int w) {
+         s.openTab(w, {"New", std::nullopt});
+       },
+       {"AXCreated", "AXResized", "AXMoved", "AXResized", "AXMoved", "AXResized",
+        "AXLayoutChanged"}},
+      {"move a tab",
+       [](auto& s, int w) { s.moveTab(w, 3, 0); },
        {"AXMoved", "AXMoved", "AXMoved", "AXMoved", "AXLayoutChanged"}},
-      {"close a tab", [](auto& s, int w) { s.closeTab(w, 0); },
+      {"close a tab",
+       [](auto& s, int w) { s.closeTab(w, 0); },
        {"AXUIElementDestroyed", "AXMoved", "AXResized", "AXMoved", "AXResized", "AXMoved",
         "AXResized", "AXLayoutChanged"}},
-      {"retitle a tab behind", [](auto& s, int w) { s.setTabTitle(w, 2, "Renamed"); }, {"AXLayoutChanged"}},
-      {"move the window", [](auto& s, int w) { s.moveWindow(w, CGPoint{150, 60}); }, {"AXWindowMoved"}},
-      {"resize the window", [](auto& s, int w) { s.resizeWindow(w, CGSize{1200, 700}); },
+      {"retitle a tab behind",
+       [](auto& s, int w) { s.setTabTitle(w, 2, "Renamed"); },
+       {"AXLayoutChanged"}},
+      {"move the window",
+       [](auto& s, int w) {
+         s.moveWindow(w, CGPoint{150, 60});
+       },
+       {"AXWindowMoved"}},
+      {"resize the window",
+       [](auto& s, int w) {
+         s.resizeWindow(w, CGSize{1200, 700});
+       },
        {"AXWindowMoved", "AXWindowResized"}},
-      {"show a popover", [](auto& s, int w) { s.showPopover(w, 4, CGRectMake(0, 0, 10, 10)); }, {"AXCreated"}},
+      {"show a popover",
+       [](auto& s, int w) { s.showPopover(w, 4, CGRectMake(0, 0, 10, 10)); },
+       {"AXCreated"}},
       {"hide it", [](auto& s, int w) { s.hidePopover(w); }, {"AXUIElementDestroyed"}},
-      {"focus the back window", [](auto& s, int) { s.focusWindow(s.windows()[1].id); },
+      {"focus the back window",
+       [](auto& s, int) { s.focusWindow(s.windows()[1].id); },
        {"AXFocusedWindowChanged", "AXFocusedUIElementChanged"}},
       {"open a window",
-       [](auto& s, int) { s.openWindow({CGRectMake(0, 0, 800, 600), false, {{"W", std::nullopt}}, {}}); },
+       [](auto& s, int) {
+         s.openWindow({CGRectMake(0, 0, 800, 600), false, {{"W", std::nullopt}}, {}});
+       },
        {"AXWindowCreated", "AXFocusedWindowChanged", "AXFocusedUIElementChanged"}},
-      {"close it", [](auto& s, int) { s.closeWindow(s.windows()[0].id); },
+      {"close it",
+       [](auto& s, int) { s.closeWindow(s.windows()[0].id); },
        {"AXUIElementDestroyed", "AXFocusedWindowChanged", "AXFocusedUIElementChanged"}},
   };
   for (const auto& c : cases) {
@@ -446,7 +487,8 @@ TEST_F(SafariNotificationTest, RegistrationNeedsPermissionAndAnElementOfThatProc
   EXPECT_EQ(AXObserverAddNotification(observer, finderApp, "AXWindowMoved", nullptr),
             kAXErrorIllegalArgument);
   mac().accessibilityTrusted = false;
-  EXPECT_EQ(AXObserverAddNotification(observer, app, "AXWindowMoved", nullptr), kAXErrorAPIDisabled);
+  EXPECT_EQ(AXObserverAddNotification(observer, app, "AXWindowMoved", nullptr),
+            kAXErrorAPIDisabled);
   AXObserverRef none;
   EXPECT_EQ(AXObserverCreate(0, remember, &none), kAXErrorIllegalArgument);
   EXPECT_FALSE(none);

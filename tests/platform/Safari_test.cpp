@@ -1,7 +1,9 @@
 #include "platform/sim/Safari.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include "platform/foundation/PropertyList.h"
 #include "platform/sim/Applications.h"
 #include "platform/sim/SafariLayout.h"
 #include "platform/sim/WindowServer.h"
@@ -19,10 +21,13 @@ class SafariModelTest : public testing_support::SimulatedMacTest {
   sim::Safari& launchTwoWindows() {
     return browsers().launch(
         sim::kSafariBundleIdentifier,
-        {SafariWindowSpec{CGRectMake(100, 60, 1200, 800), false,
-                          {{"Example Domain", "https://www.example.com/", true}, {"Old site", "http://old.example.org/"}},
+        {SafariWindowSpec{CGRectMake(100, 60, 1200, 800),
+                          false,
+                          {{"Example Domain", "https://www.example.com/", true},
+                           {"Old site", "http://old.example.org/"}},
                           {{"Example", "https://www.example.com/"}}},
-         SafariWindowSpec{CGRectMake(50, 50, 600, 400), false, {{"Back window", std::nullopt}}, {}}});
+         SafariWindowSpec{
+             CGRectMake(50, 50, 600, 400), false, {{"Back window", std::nullopt}}, {}}});
   }
 
   static std::vector<std::string> titles(const sim::SafariWindow& w) {
@@ -50,11 +55,13 @@ TEST_F(SafariModelTest, LaunchOpensWindowsWithTheFirstInFront) {
   ASSERT_TRUE(process);
   EXPECT_EQ(process->bundleIdentifier, "com.apple.Safari");
   EXPECT_EQ(process->bundlePath, "/Applications/Safari.app");
-  auto plist = mac().disk().readFile("/Applications/Safari.app/Contents/Info.plist");
-  ASSERT_TRUE(plist);
-  EXPECT_NE(plist->find("<key>CFBundleShortVersionString</key>\n\t<string>11.1.2</string>"),
-            std::string::npos);
+  auto info = dictionaryWithContentsOfFile("/Applications/Safari.app/Contents/Info.plist");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(*info->at("CFBundleShortVersionString").string(), "11.1.2");
+  EXPECT_EQ(*info->at("CFBundleIdentifier").string(), "com.apple.Safari");
   EXPECT_EQ(browsers().safari(safari.pid()), &safari);
+  EXPECT_EQ(&browsers().launch(sim::kSafariBundleIdentifier), &safari) << "never twice";
+  EXPECT_EQ(browsers().all().size(), 1u);
   EXPECT_EQ(browsers().running(sim::kSafariTechnologyPreviewBundleIdentifier), nullptr);
 }
 
@@ -132,6 +139,29 @@ TEST_F(SafariModelTest, WindowsAreOnTheWindowServerInSafarisOrder) {
   EXPECT_TRUE(browsers().all().empty());
 }
 
+TEST_F(SafariModelTest, DrawingMarksTheSelectedTab) {
+  auto& safari = launchTwoWindows();
+  const auto* window = mac().service<sim::WindowServer>().windowsFrontToBack()[0];
+  ASSERT_TRUE(window->draw);
+  auto* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1440, 900);
+  auto* cr = cairo_create(surface);
+  window->draw(cr);
+  cairo_surface_flush(surface);
+  // The grey of a pixel in a tab's lower part, below its title; the context's y runs down
+  // from the screen's top edge.
+  auto grey = [&](const CGRect& tab) {
+    const int x = static_cast<int>(tab.origin.x + tab.size.width - 10);
+    const int y = static_cast<int>(900 - tab.origin.y - 3);
+    const auto* row =
+        cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    return row[x * 4];
+  };
+  const auto layout = *safari.layout(safari.windows()[0].id);
+  EXPECT_GT(grey(layout.tabs[0].frame), grey(layout.tabs[1].frame));
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
 TEST(SafariLayoutTest, BarsStackUnderTheToolbarAndTabsShareTheBar) {
   sim::SafariWindow w;
   w.frame = CGRectMake(100, 60, 1000, 800);
@@ -193,7 +223,6 @@ TEST(SafariLayoutTest, NarrowTabsSayOnlyAPrefixOfTheirTitle) {
   EXPECT_EQ(sim::prefixOfCharacters(title, 4), "Cafe\xCC\x81");
   EXPECT_EQ(sim::prefixOfCharacters(title, 6), "Cafe\xCC\x81 \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
   EXPECT_EQ(sim::prefixOfCharacters("", 3), "");
-  EXPECT_EQ(sim::characterCount(title), 22u);
 }
 
 }  // namespace

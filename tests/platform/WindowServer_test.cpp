@@ -71,12 +71,10 @@ TEST_F(WindowServerTest, MouseGoesToFrontmostWindowThatTakesClicks) {
     int expected;  // 0: no window
   };
   const Case cases[] = {
-      {{150, 150}, front},
-      {{100, 100}, front},  // minimum edges belong to the window
-      {{200, 200}, back},   // maximum edges do not
-      {{50, 50}, back},     // through the click-through overlay
-      {{400, 10}, 0},
-      {{-1, 10}, 0},
+      {{150, 150}, front}, {{100, 100}, front},  // minimum edges belong to the window
+      {{200, 200}, back},                        // maximum edges do not
+      {{50, 50}, back},                          // through the click-through overlay
+      {{400, 10}, 0},      {{-1, 10}, 0},
   };
   for (const auto& c : cases) {
     const auto* w = server().windowForMouse(c.point);
