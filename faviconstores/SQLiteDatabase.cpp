@@ -1,8 +1,8 @@
 #include "faviconstores/SQLiteDatabase.h"
 
-#include <unicode/unistr.h>
-
 #include <utility>
+
+#include "platform/foundation/UTF8Repair.h"
 
 std::unique_ptr<SQLiteConnection> SQLiteConnection::openReadOnly(const std::string& path) {
   sqlite3* db = nullptr;
@@ -58,7 +58,9 @@ void SQLiteStatement::bind(int position, std::int64_t value) {
 
 bool SQLiteStatement::step() { return sqlite3_step(statement_) == SQLITE_ROW; }
 
-int SQLiteStatement::columnType(int column) const { return sqlite3_column_type(statement_, column); }
+int SQLiteStatement::columnType(int column) const {
+  return sqlite3_column_type(statement_, column);
+}
 
 std::int64_t SQLiteStatement::columnInt64(int column) const {
   return sqlite3_column_int64(statement_, column);
@@ -67,9 +69,7 @@ std::int64_t SQLiteStatement::columnInt64(int column) const {
 std::string SQLiteStatement::columnText(int column) const {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
   const int length = sqlite3_column_bytes(statement_, column);
-  std::string repaired;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text ? text : "", length)).toUTF8String(repaired);
-  return repaired;
+  return repairedUTF8(std::string_view(text ? text : "", static_cast<std::size_t>(length)));
 }
 
 std::span<const std::uint8_t> SQLiteStatement::columnBlob(int column) const {

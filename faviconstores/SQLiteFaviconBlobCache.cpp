@@ -57,8 +57,9 @@ std::shared_ptr<NSImage> SQLiteFaviconBlobCache::iconForKey(
 std::optional<std::int64_t> SQLiteFaviconBlobCache::fetchImageIDForURL(const std::string& url,
                                                                        bool urlIsAlreadyEscaped) {
   const std::string bound = favicon_lookup::boundURL(url, urlIsAlreadyEscaped);
-  auto imageID = firstColumnValue(*connection_, imageIDByURLQuery_, {bound}, SQLITE_INTEGER,
-                                  [](SQLiteStatement& row) { return std::optional(row.columnInt64(0)); });
+  auto imageID =
+      firstColumnValue(*connection_, imageIDByURLQuery_, {bound}, SQLITE_INTEGER,
+                       [](SQLiteStatement& row) { return std::optional(row.columnInt64(0)); });
   if (imageID) return imageID;
   // The host comes from the address as passed, and gets no ID-cache entry of its own.
   auto host = favicon_lookup::fallbackHost(url);
@@ -66,7 +67,8 @@ std::optional<std::int64_t> SQLiteFaviconBlobCache::fetchImageIDForURL(const std
   return fetchImageIDForDomain(*host);
 }
 
-std::optional<std::int64_t> SQLiteFaviconBlobCache::fetchImageIDForDomain(const std::string& domain) {
+std::optional<std::int64_t> SQLiteFaviconBlobCache::fetchImageIDForDomain(
+    const std::string& domain) {
   const auto [httpsPattern, httpPattern] = favicon_lookup::hostPatterns(domain);
   return firstColumnValue(*connection_, imageIDByDomainQuery_, {httpsPattern, httpPattern},
                           SQLITE_INTEGER,
@@ -77,12 +79,13 @@ std::shared_ptr<NSImage> SQLiteFaviconBlobCache::fetchImageWithID(std::int64_t i
   if (imageID == missMarker) return nullptr;
   if (auto cached = imageIDToImageCache_.objectForKey(imageID)) return *cached;
   // A blob that makes no image is passed over like a NULL.
-  auto image = firstColumnValue(*connection_, imageByIDQuery_, {imageID}, SQLITE_BLOB,
-                                [](SQLiteStatement& row) -> std::optional<std::shared_ptr<NSImage>> {
-                                  auto decoded = NSImage::initWithData(row.columnBlob(0));
-                                  if (!decoded) return std::nullopt;
-                                  return decoded;
-                                });
+  auto image =
+      firstColumnValue(*connection_, imageByIDQuery_, {imageID}, SQLITE_BLOB,
+                       [](SQLiteStatement& row) -> std::optional<std::shared_ptr<NSImage>> {
+                         auto decoded = NSImage::initWithData(row.columnBlob(0));
+                         if (!decoded) return std::nullopt;
+                         return decoded;
+                       });
   if (!image) return nullptr;
   imageIDToImageCache_.setObject(*image, imageID, favicon_lookup::imageCost(**image));
   return *image;
@@ -94,7 +97,8 @@ struct Safari10FaviconCacheTag;
 
 std::shared_ptr<FaviconCache> safari10FaviconCache() {
   return processWide<Safari10FaviconCacheTag>([]() -> std::shared_ptr<FaviconCache> {
-    auto libraries = NSSearchPathForDirectoriesInDomains(NSLibraryDirectory, NSUserDomainMask, true);
+    auto libraries =
+        NSSearchPathForDirectoriesInDomains(NSLibraryDirectory, NSUserDomainMask, true);
     if (libraries.empty()) return nullptr;
     return SQLiteFaviconBlobCache::init(
         stringByAppendingPathComponent(libraries.front(), "Safari/WebpageIcons.db"),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace graphics_detail {
 
@@ -44,8 +45,9 @@ std::optional<IcoEntry> largestIcoEntry(std::span<const std::uint8_t> file) {
     IcoEntry candidate;
     std::copy_n(entry, entrySize, candidate.directoryEntry.begin());
     candidate.bytes = file.subspan(offset, size);
-    candidate.holdsPNG = size >= sizeof pngSignature &&
-                         std::memcmp(candidate.bytes.data(), pngSignature, sizeof pngSignature) == 0;
+    candidate.holdsPNG =
+        size >= sizeof pngSignature &&
+        std::memcmp(candidate.bytes.data(), pngSignature, sizeof pngSignature) == 0;
     best = candidate;
     bestArea = area;
     bestDepth = depth;
@@ -54,11 +56,13 @@ std::optional<IcoEntry> largestIcoEntry(std::span<const std::uint8_t> file) {
 }
 
 std::vector<std::uint8_t> singleEntryIco(const IcoEntry& entry) {
-  std::vector<std::uint8_t> file = {0, 0, 1, 0, 1, 0};
-  file.insert(file.end(), entry.directoryEntry.begin(), entry.directoryEntry.end());
-  const std::uint32_t offset = headerSize + entrySize;
-  for (int shift = 0; shift < 32; shift += 8) file[headerSize + 12 + shift / 8] = (offset >> shift) & 0xff;
-  file.insert(file.end(), entry.bytes.begin(), entry.bytes.end());
+  constexpr std::uint8_t header[headerSize] = {0, 0, 1, 0, 1, 0};
+  constexpr std::uint32_t offset = headerSize + entrySize;
+  std::vector<std::uint8_t> file(offset + entry.bytes.size());
+  std::copy(std::begin(header), std::end(header), file.begin());
+  std::copy(entry.directoryEntry.begin(), entry.directoryEntry.end(), file.begin() + headerSize);
+  for (int i = 0; i < 4; ++i) file[headerSize + 12 + i] = (offset >> (8 * i)) & 0xff;
+  std::copy(entry.bytes.begin(), entry.bytes.end(), file.begin() + offset);
   return file;
 }
 

@@ -13,7 +13,7 @@ namespace graphics_detail {
 
 struct IcoEntry {
   std::array<std::uint8_t, 16> directoryEntry{};  // as the file has it
-  std::span<const std::uint8_t> bytes;           // the entry's image data, inside the file
+  std::span<const std::uint8_t> bytes;            // the entry's image data, inside the file
   bool holdsPNG = false;
 };
 

@@ -1,7 +1,7 @@
 #include "platform/graphics/NSImage.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <fmt/format.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
 #include <charconv>
@@ -48,8 +48,9 @@ void markRows(GdkPixbufLoader* loader, int, int y, int, int height, gpointer dat
 
 // A whole image or nothing. A loader that reports an error at any point gives nothing. The PNG,
 // JPEG and BMP loaders hand back a partly filled pixbuf without an error when the data stops
-// early, so for them every row must have been decoded; the GIF loader reports truncation itself
-// (and a GIF frame may rightly cover only part of the image), the others decode only whole data.
+// early, so for them every row must have been decoded (a JPEG cut short still passes: libjpeg
+// ends it in grey, writing every row); the GIF loader reports truncation itself (and a GIF frame
+// may rightly cover only part of the image), the TIFF and ICO loaders decode only whole data.
 Pixbuf decode(std::span<const std::uint8_t> bytes, const char* type) {
   GError* error = nullptr;
   Loader loader(gdk_pixbuf_loader_new_with_type(type, &error));
@@ -59,7 +60,8 @@ Pixbuf decode(std::span<const std::uint8_t> bytes, const char* type) {
   }
   std::vector<bool> rows;
   const bool everyRowMustArrive = std::strcmp(type, "gif") != 0;
-  if (everyRowMustArrive) g_signal_connect(loader.get(), "area-updated", G_CALLBACK(markRows), &rows);
+  if (everyRowMustArrive)
+    g_signal_connect(loader.get(), "area-updated", G_CALLBACK(markRows), &rows);
   bool ok = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), &error);
   g_clear_error(&error);
   ok = gdk_pixbuf_loader_close(loader.get(), &error) && ok;

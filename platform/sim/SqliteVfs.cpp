@@ -29,6 +29,11 @@ int fullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
 void registerSqliteVfs() {
   static std::once_flag once;
   std::call_once(once, [] {
+    // No bulk page-cache allocation per cache: every statement that needs a temporary b-tree
+    // (an OR of two terms does) would otherwise take and free 85 KB, which glibc hands back to
+    // the kernel each time, so each statement paid for fresh zeroed pages. Only possible before
+    // SQLite initialises; a host that used SQLite before making a Mac keeps its settings.
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
     unixVfs = sqlite3_vfs_find("unix");
     if (!unixVfs) {
       std::fputs("platform: SQLite has no unix VFS to wrap\n", stderr);

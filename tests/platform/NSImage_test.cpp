@@ -30,7 +30,8 @@ Bytes truncated(Bytes bytes, std::size_t keep) {
 
 // The pixel at (x, y) from the top left, as RGBA.
 std::array<std::uint8_t, 4> pixelAt(const NSImage& image, int x, int y) {
-  const auto* p = image.rgbaPixels().data() + (static_cast<std::size_t>(y) * image.pixelsWide() + x) * 4;
+  const auto* p =
+      image.rgbaPixels().data() + (static_cast<std::size_t>(y) * image.pixelsWide() + x) * 4;
   return {p[0], p[1], p[2], p[3]};
 }
 std::array<std::uint8_t, 4> rgba(Colour c) { return {c.red, c.green, c.blue, c.alpha}; }
@@ -55,8 +56,12 @@ TEST(NSImageTest, DecodesEachFormatWithItsSizeInPointsAndItsPixels) {
       {"ico, bitmap entry", makeImage("ico", 16, 16, green), {16, 16}, 16, "ico", green},
       {"ico, png entry", makeICO({{32, 32, 32, makePNG(32, 32, blue)}}), {32, 32}, 32, "ico", blue},
       // A PNG entry is decoded as the ICO's entry: no stated resolution applies.
-      {"ico, png entry at 144 dpi", makeICO({{32, 32, 32, makePNG(32, 32, blue, 144)}}), {32, 32},
-       32, "ico", blue},
+      {"ico, png entry at 144 dpi",
+       makeICO({{32, 32, 32, makePNG(32, 32, blue, 144)}}),
+       {32, 32},
+       32,
+       "ico",
+       blue},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,17 +90,27 @@ TEST(NSImageTest, AnIcoGivesItsLargestEntryWhateverItHolds) {
     Colour colour;
   } cases[] = {
       {"png entry largest",
-       {{16, 16, 32, testing_support::bitmapEntryData(16, 16, red)}, {48, 48, 32, makePNG(48, 48, blue)},
+       {{16, 16, 32, testing_support::bitmapEntryData(16, 16, red)},
+        {48, 48, 32, makePNG(48, 48, blue)},
         {32, 32, 32, testing_support::bitmapEntryData(32, 32, green)}},
-       48, blue},
+       48,
+       blue},
       {"bitmap entry largest, after png entries",
        {{16, 16, 32, small}, {32, 32, 32, testing_support::bitmapEntryData(32, 32, green)}},
-       32, green},
-      {"256 is written as 0", {{16, 16, 32, small}, {0, 0, 32, makePNG(256, 256, blue)}}, 256, blue},
+       32,
+       green},
+      {"256 is written as 0",
+       {{16, 16, 32, small}, {0, 0, 32, makePNG(256, 256, blue)}},
+       256,
+       blue},
       {"the deeper of equal sizes",
-       {{16, 16, 8, makePNG(16, 16, red)}, {16, 16, 32, makePNG(16, 16, green)}}, 16, green},
-      {"the first of equals", {{16, 16, 32, makePNG(16, 16, red)}, {16, 16, 32, makePNG(16, 16, green)}},
-       16, red},
+       {{16, 16, 8, makePNG(16, 16, red)}, {16, 16, 32, makePNG(16, 16, green)}},
+       16,
+       green},
+      {"the first of equals",
+       {{16, 16, 32, makePNG(16, 16, red)}, {16, 16, 32, makePNG(16, 16, green)}},
+       16,
+       red},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,7 +142,8 @@ TEST(NSImageTest, BytesThatMakeNoWholeImageMakeNothing) {
   Bytes icoBadOffset = makeICO({{16, 16, 32, png}});
   icoBadOffset[6 + 12] = 0;  // the data would start inside the directory
   Bytes noisyPNG = png;
-  for (std::size_t i = 40; i < noisyPNG.size(); ++i) noisyPNG[i] = static_cast<std::uint8_t>(random());
+  for (std::size_t i = 40; i < noisyPNG.size(); ++i)
+    noisyPNG[i] = static_cast<std::uint8_t>(random());
 
   const struct {
     const char* name;
@@ -148,7 +164,8 @@ TEST(NSImageTest, BytesThatMakeNoWholeImageMakeNothing) {
       {"an ico whose directory is cut short", icoWithShortDirectory},
       {"an ico whose entry starts in the directory", icoBadOffset},
       {"an ico whose png entry is cut short", makeICO({{16, 16, 32, truncated(png, 30)}})},
-      {"an ico whose bitmap entry is noise", makeICO({{16, 16, 32, Bytes(noise.begin(), noise.begin() + 200)}})},
+      {"an ico whose bitmap entry is noise",
+       makeICO({{16, 16, 32, Bytes(noise.begin(), noise.begin() + 200)}})},
       {"text", Bytes{'<', 's', 'v', 'g', '/', '>'}},
   };
   for (const auto& c : cases) {

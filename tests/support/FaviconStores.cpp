@@ -18,9 +18,11 @@ namespace {
 std::string home() { return sim::Mac::current().homeDirectory(); }
 }  // namespace
 
-FixtureDatabase::FixtureDatabase(const std::string& macPath, const std::vector<std::string>& schema) {
+FixtureDatabase::FixtureDatabase(const std::string& macPath,
+                                 const std::vector<std::string>& schema) {
   auto slash = macPath.rfind('/');
-  if (slash != std::string::npos) sim::Mac::current().disk().createDirectories(macPath.substr(0, slash));
+  if (slash != std::string::npos)
+    sim::Mac::current().disk().createDirectories(macPath.substr(0, slash));
   if (sqlite3_open_v2(macPath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
       SQLITE_OK) {
     fail(db_, macPath);
@@ -68,8 +70,9 @@ void FixtureDatabase::insert(std::string_view table, const std::vector<SQLValue>
 std::string Safari10Store::defaultPath() { return home() + "/Library/Safari/WebpageIcons.db"; }
 
 Safari10Store::Safari10Store(const std::string& macPath)
-    : FixtureDatabase(macPath, {"CREATE TABLE PageURL (url, iconID)",
-                                "CREATE TABLE IconData (iconID, data)"}) {}
+    : FixtureDatabase(
+          macPath, {"CREATE TABLE PageURL (url, iconID)", "CREATE TABLE IconData (iconID, data)"}) {
+}
 
 std::string Safari11Store::dataFolder(const std::string& browser) {
   return home() + "/Library/" + browser;
@@ -96,7 +99,8 @@ std::string Safari11Store::iconFileName(const std::string& uuid) {
 
 void Safari11Store::addIconFile(const std::string& uuid, const Bytes& bytes) {
   sim::Mac::current().disk().writeFileAtomically(
-      iconFolder_ + iconFileName(uuid), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      iconFolder_ + iconFileName(uuid),
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace testing_support

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -40,8 +41,12 @@ class Safari10Store : public FixtureDatabase {
  public:
   static std::string defaultPath();
   explicit Safari10Store(const std::string& macPath = defaultPath());
-  void addPage(const std::string& url, SQLValue iconID) { insert("PageURL", {url, std::move(iconID)}); }
-  void addIcon(SQLValue iconID, SQLValue data) { insert("IconData", {std::move(iconID), std::move(data)}); }
+  void addPage(const std::string& url, SQLValue iconID) {
+    insert("PageURL", {url, std::move(iconID)});
+  }
+  void addIcon(SQLValue iconID, SQLValue data) {
+    insert("IconData", {std::move(iconID), std::move(data)});
+  }
 };
 
 // <browser folder>/Favicon Cache/favicons.db with page_url(url, uuid), and the icon folder.
@@ -51,7 +56,9 @@ class Safari11Store : public FixtureDatabase {
   static std::string dataFolder(const std::string& browser = "Safari");
   explicit Safari11Store(const std::string& browser = "Safari", bool makeIconFolder = true);
 
-  void addPage(const std::string& url, SQLValue uuid) { insert("page_url", {url, std::move(uuid)}); }
+  void addPage(const std::string& url, SQLValue uuid) {
+    insert("page_url", {url, std::move(uuid)});
+  }
   // Writes the icon file of `uuid`: named by the upper-case MD5 of the identifier.
   void addIconFile(const std::string& uuid, const Bytes& bytes);
   std::string iconFolder() const { return iconFolder_; }
