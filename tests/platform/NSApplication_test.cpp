@@ -1,0 +1,134 @@
+#include "platform/appkit/NSApplication.h"
+
+#include <gmock/gmock.h>
+
+#include "platform/appkit/NSApplicationMain.h"
+#include "platform/appkit/NSWindow.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/sim/ApplicationRuns.h"
+#include "platform/sim/Applications.h"
+#include "platform/sim/Panels.h"
+#include "platform/sim/WindowServer.h"
+#include "tests/support/ApplicationBundle.h"
+#include "tests/support/SimulatedMac.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class NSApplicationTest : public testing_support::SimulatedMacTest {
+ protected:
+  sim::Applications& applications() { return mac().service<sim::Applications>(); }
+};
+
+class KeyLog : public NSObject, public NSWindowDelegate {
+ public:
+  void windowDidBecomeKey(const NSNotification&) override { log.push_back("became key"); }
+  void windowDidResignKey(const NSNotification&) override { log.push_back("resigned key"); }
+  std::vector<std::string> log;
+};
+
+TEST_F(NSApplicationTest, ActivatingAnotherApplicationMakesTheKeyWindowResignUntilThisOneIsBack) {
+  auto finder = applications().launchProcess("Finder", "com.apple.finder");
+  applications().activate(finder->pid);
+  auto application = NSApplication::sharedApplication();
+  EXPECT_FALSE(application->isActive());
+
+  application->activateIgnoringOtherApps(true);
+  EXPECT_TRUE(application->isActive());
+  EXPECT_FALSE(applications().isActive(finder->pid));
+  EXPECT_EQ(applications().frontmost(), mac().processes().thisApplication()->pid);
+
+  auto window = NSWindow::windowWithContentRect(CGRectMake(0, 0, 300, 200), NSWindowStyleMaskTitled);
+  auto log = std::make_shared<KeyLog>();
+  window->setDelegate(log);
+  window->makeKeyAndOrderFront(nullptr);
+  EXPECT_EQ(application->keyWindow(), window);
+
+  applications().activate(finder->pid);  // the user clicks into another application
+  EXPECT_EQ(application->keyWindow(), nullptr);
+  EXPECT_FALSE(window->isKeyWindow());
+  application->activateIgnoringOtherApps(true);  // and comes back
+  EXPECT_TRUE(window->isKeyWindow());
+  EXPECT_THAT(log->log, ElementsAre("became key", "resigned key", "became key"));
+}
+
+class TerminationDelegate : public NSObject, public NSApplicationDelegate {
+ public:
+  void applicationWillTerminate(const NSNotification&) override { ++told; }
+  int told = 0;
+};
+
+TEST_F(NSApplicationTest, TerminateAnnouncesItselfThenEndsTheProcessWithStatusZero) {
+  auto application = NSApplication::sharedApplication();
+  auto delegate = std::make_shared<TerminationDelegate>();
+  application->setDelegate(delegate);
+  int heard = 0;
+  auto token = NSNotificationCenter::defaultCenter().addObserverForName(
+      NSApplicationWillTerminateNotification, nullptr, [&](const NSNotification& n) {
+        EXPECT_EQ(n.object, application);
+        ++heard;
+      });
+  auto pid = mac().processes().thisApplication()->pid;
+  mac().service<sim::ApplicationRuns>().started(pid);
+  auto window = NSWindow::windowWithContentRect(CGRectMake(0, 0, 10, 10), NSWindowStyleMaskTitled);
+  window->orderFront(nullptr);
+
+  application->terminate(nullptr);
+  EXPECT_EQ(delegate->told, 1);
+  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(mac().processes().find(pid), nullptr);
+  EXPECT_EQ(mac().service<sim::ApplicationRuns>().runs().back().exitStatus, 0);
+  // Its windows left the screen, though this test still holds one.
+  EXPECT_TRUE(mac().service<sim::WindowServer>().windowsFrontToBack().empty());
+}
+
+TEST_F(NSApplicationTest, BuiltBundleLaunchesAsAnAccessoryApplicationWithItsResources) {
+  ASSERT_TRUE(sim::installApplicationBundle(mac(), testing_support::builtApplicationBundle()));
+  EXPECT_EQ(sim::launchApplicationBundle(mac(), NSApplicationMain), 0);
+  auto process = mac().processes().thisApplication();
+  ASSERT_TRUE(process);
+  EXPECT_EQ(process->bundleIdentifier, "com.tablanternworks.Tablanternworks");
+  EXPECT_EQ(NSApplication::sharedApplication()->activationPolicy(), NSApplicationActivationPolicyAccessory);
+
+  auto bundle = NSBundle::mainBundle();
+  auto text = [&](const char* key) { return *bundle->objectForInfoDictionaryKey(key)->string(); };
+  EXPECT_EQ(text("CFBundleName"), "Tablanternworks");
+  EXPECT_EQ(text("CFBundleShortVersionString"), "1.0");
+  EXPECT_EQ(text("CFBundleVersion"), "1");
+  EXPECT_TRUE(bundle->URLForResource("Credits", "html"));
+  EXPECT_EQ(bundle->localizedStringForKey("%@ %@/%@ (macOS %@) message"), "%@ %@/%@ (macOS %@) message");
+}
+
+TEST_F(NSApplicationTest, LaunchingAgainEndsTheRunningInstanceAndStartsClean) {
+  sim::installApplicationBundle(mac(), testing_support::builtApplicationBundle());
+  sim::launchApplicationBundle(mac(), NSApplicationMain);
+  auto firstPid = mac().processes().thisApplication()->pid;
+  std::weak_ptr<NSApplication> first = NSApplication::sharedApplication();
+  NSUserDefaults::standardUserDefaults().setInteger(3, "numberOfLaunches");
+
+  sim::launchApplicationBundle(mac(), NSApplicationMain);
+  EXPECT_TRUE(first.expired());
+  EXPECT_EQ(mac().processes().find(firstPid), nullptr);
+  EXPECT_NE(mac().processes().thisApplication()->pid, firstPid);
+  EXPECT_EQ(NSUserDefaults::standardUserDefaults().integerForKey("numberOfLaunches"), 3);
+  const auto& runs = mac().service<sim::ApplicationRuns>().runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].exitStatus, std::nullopt);  // ended from outside, not by itself
+}
+
+TEST_F(NSApplicationTest, AboutPanelShowsTheBundlesNameVersionAndTheCredits) {
+  sim::installApplicationBundle(mac(), testing_support::builtApplicationBundle());
+  sim::launchApplicationBundle(mac(), NSApplicationMain);
+  NSApplication::sharedApplication()->orderFrontStandardAboutPanelWithOptions(
+      {{NSAboutPanelOptionCredits, NSAttributedString("Made by Ferlan.\n")}});
+  const auto& panel = mac().service<sim::Panels>().aboutPanels().back();
+  EXPECT_EQ(panel.applicationName, "Tablanternworks");
+  EXPECT_EQ(panel.version, "Version 1.0 (1)");
+  EXPECT_EQ(panel.credits, "Made by Ferlan.\n");
+  EXPECT_THAT(mac().record().back(), HasSubstr("about panel \"Tablanternworks\""));
+}
+
+}  // namespace
