@@ -1,0 +1,5 @@
+#pragma once
+// This application's main function: it registers the classes that "Main" names (the engine's and
+// the shell's) and hands over to the platform's application main function.
+
+int applicationMain(int argc, const char** argv);
