@@ -1,12 +1,17 @@
 #include "host/ApplicationMain.h"
 
+#include "overlay/OverlayViewController.h"
+#include "overlay/OverlayWindow.h"
 #include "platform/appkit/InterfaceClasses.h"
 #include "platform/appkit/NSApplicationMain.h"
 
 namespace {
 
 // Every class "Main" names by a name of this application's own.
-void registerApplicationClasses() {}
+void registerApplicationClasses() {
+  registerInterfaceClass<OverlayWindow>("OverlayWindow");
+  registerInterfaceClass<OverlayViewController>("OverlayViewController");
+}
 
 }  // namespace
 
