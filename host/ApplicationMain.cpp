@@ -1,5 +1,6 @@
 #include "host/ApplicationMain.h"
 
+#include "app/AppDelegate.h"
 #include "overlay/OverlayViewController.h"
 #include "overlay/OverlayWindow.h"
 #include "platform/appkit/InterfaceClasses.h"
@@ -9,6 +10,7 @@ namespace {
 
 // Every class "Main" names by a name of this application's own.
 void registerApplicationClasses() {
+  registerInterfaceClass<AppDelegate>("AppDelegate");
   registerInterfaceClass<OverlayWindow>("OverlayWindow");
   registerInterfaceClass<OverlayViewController>("OverlayViewController");
 }
