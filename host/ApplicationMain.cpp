@@ -1,12 +1,15 @@
 #include "host/ApplicationMain.h"
 
+#include "app/AppDelegate.h"
 #include "platform/appkit/InterfaceClasses.h"
 #include "platform/appkit/NSApplicationMain.h"
 
 namespace {
 
 // Every class "Main" names by a name of this application's own.
-void registerApplicationClasses() {}
+void registerApplicationClasses() {
+  registerInterfaceClass<AppDelegate>("AppDelegate");
+}
 
 }  // namespace
 
