@@ -702,10 +702,13 @@ class SceneReader {
         auto& state = browsers[action.browser];
         if (!state.running) fail(f + ".window", inQuotes(action.browser) + " is not running then");
         if (action.window >= state.windows.size() || !state.windows[action.window].open) {
-          std::size_t open = std::count_if(state.windows.begin(), state.windows.end(), [](auto& w) { return w.open; });
+          std::string open;
+          for (std::size_t i = 0; i < state.windows.size(); ++i) {
+            if (state.windows[i].open) open += (open.empty() ? "" : ", ") + std::to_string(i);
+          }
           fail(f + ".window", "window " + std::to_string(action.window) + " of " + inQuotes(action.browser) +
-                                  " does not exist then (" + std::to_string(open) + " open, " +
-                                  std::to_string(state.windows.size()) + " counted from 0)");
+                                  " does not exist then (" +
+                                  (open.empty() ? "no window is open" : "the open windows are " + open) + ")");
         }
         return state.windows[action.window];
       };

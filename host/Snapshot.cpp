@@ -1,5 +1,6 @@
 #include "host/Snapshot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -15,7 +16,7 @@ namespace host {
 
 namespace {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 
 json rectJSON(const CGRect& r) { return json::array({r.origin.x, r.origin.y, r.size.width, r.size.height}); }
 
@@ -164,12 +165,50 @@ json snapshotJSON(const SceneWorld& world) {
           {"icons", icons}};
 }
 
+namespace {
+
+void format(const json& value, const std::string& indent, std::string& out) {
+  const bool flat = value.is_array() && std::all_of(value.begin(), value.end(), [](const json& v) { return v.is_number(); });
+  if (value.is_primitive() || value.empty() || flat) {
+    out += value.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (flat) {
+      // dump() writes no blank after the commas; a rectangle reads better with them.
+      std::string spaced;
+      for (std::size_t i = out.rfind('['); i < out.size(); ++i) {
+        spaced += out[i];
+        if (out[i] == ',') spaced += ' ';
+      }
+      out.replace(out.rfind('['), std::string::npos, spaced);
+    }
+    return;
+  }
+  const std::string inner = indent + "  ";
+  out += value.is_object() ? "{\n" : "[\n";
+  bool first = true;
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    if (!first) out += ",\n";
+    first = false;
+    out += inner;
+    if (value.is_object()) out += json(it.key()).dump(-1, ' ', false, json::error_handler_t::replace) + ": ";
+    format(it.value(), inner, out);
+  }
+  out += "\n" + indent + (value.is_object() ? "}" : "]");
+}
+
+}  // namespace
+
+std::string formatJSON(const json& value) {
+  std::string out;
+  format(value, "", out);
+  return out;
+}
+
 std::string writeSnapshot(const SceneWorld& world, const std::filesystem::path& folder, const std::string& name) {
   const auto png = folder / (name + ".png");
   if (!world.mac.service<sim::WindowServer>().renderPNG(png.string())) return png.string() + ": cannot be written";
   const auto file = folder / (name + ".json");
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << snapshotJSON(world).dump(2) << "\n";
+  out << formatJSON(snapshotJSON(world)) << "\n";
   out.close();
   if (!out) return file.string() + ": cannot be written";
   return {};

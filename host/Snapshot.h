@@ -25,7 +25,11 @@ struct OverlayIcon {
 // overlay), visible up to their window; none while the application is not running.
 std::vector<OverlayIcon> overlayIcons(const SceneWorld& world);
 
-nlohmann::json snapshotJSON(const SceneWorld& world);
+// Fields in the order the format lists them.
+nlohmann::ordered_json snapshotJSON(const SceneWorld& world);
+
+// Indented JSON with each rectangle or point on one line: "frame": [120.0, 60.0, 1200.0, 760.0].
+std::string formatJSON(const nlohmann::ordered_json& value);
 
 // Writes DIR/NAME.png and DIR/NAME.json; a description of what failed, or an empty text.
 std::string writeSnapshot(const SceneWorld& world, const std::filesystem::path& folder, const std::string& name);
