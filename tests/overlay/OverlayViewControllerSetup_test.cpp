@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
-#include "app/PreferencesViewController.h"
 #include "app/PreferencesWindowController.h"
 #include "faviconstores/SQLiteFaviconBlobCache.h"
+#include "host/ApplicationMain.h"
 #include "faviconstores/Safari11FaviconCache.h"
 #include "overlay/IconDisplayManager.h"
 #include "overlay/OverlayViewController.h"
 #include "overlay/SafariBarNames.h"
-#include "platform/appkit/InterfaceClasses.h"
 #include "platform/appkit/NSApplication.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
@@ -161,10 +160,7 @@ class DeferredStartTest : public SetUpTest {
  protected:
   DeferredStartTest() {
     EXPECT_TRUE(sim::installApplicationBundle(mac(), testing_support::builtApplicationBundle()));
-    registerInterfaceClass<PreferencesWindowController>("PreferencesWindowController");
-    registerInterfaceClass<PreferencesViewController>("PreferencesViewController");
-    registerInterfaceClass<OverlayWindow>("OverlayWindow");
-    registerInterfaceClass<OverlayViewController>("OverlayViewController");
+    registerApplicationClasses();
     delegate = std::make_shared<AppDelegate>();
     NSApplication::sharedApplication()->setDelegate(delegate);
   }
