@@ -286,6 +286,20 @@ TEST_F(TabMatchingTest, PruningKeepsWhatMatchesAnOpenTabAndWritesTheCache) {
   }
 }
 
+TEST_F(TabMatchingTest, AnEmptyTitleProtectsNothingFromAPrune) {
+  manager = makeManager();
+  launchSafari({{"", "https://untitled.example/", true}});
+  const auto tabs = safariTabs();
+  place(tabs);
+  manager->tabTitlesToURLs = {{"", "https://elsewhere.example/"}};
+  for (int i = 0; i < 50; ++i) manager->tabTitlesToURLs["stale " + std::to_string(i)] = "https://s.example/";
+  runLoop().runFor(60);
+  place(tabs);
+  // An open tab without a title keeps no entry by its empty title; the merge then adds it anew.
+  EXPECT_EQ(NSUserDefaults::standardUserDefaults().dictionaryForKey(kSafariKey), PropertyList::Dictionary{});
+  EXPECT_EQ(manager->tabTitlesToURLs, (Cache{{"", "https://untitled.example/"}}));
+}
+
 TEST_F(TabMatchingTest, APruneThatFetchesNoTitlesStaysDue) {
   manager = makeManager();
   launchSafari({{"Open", "https://open.example/", true}});
