@@ -1,5 +1,8 @@
 #include "host/ApplicationMain.h"
 
+#include "app/AppDelegate.h"
+#include "app/PreferencesViewController.h"
+#include "app/PreferencesWindowController.h"
 #include "overlay/OverlayViewController.h"
 #include "overlay/OverlayWindow.h"
 #include "platform/appkit/InterfaceClasses.h"
@@ -9,6 +12,9 @@ namespace {
 
 // Every class "Main" names by a name of this application's own.
 void registerApplicationClasses() {
+  registerInterfaceClass<AppDelegate>("AppDelegate");
+  registerInterfaceClass<PreferencesWindowController>("PreferencesWindowController");
+  registerInterfaceClass<PreferencesViewController>("PreferencesViewController");
   registerInterfaceClass<OverlayWindow>("OverlayWindow");
   registerInterfaceClass<OverlayViewController>("OverlayViewController");
 }
