@@ -51,6 +51,14 @@ void NSApplication::activateIgnoringOtherApps(bool) {
   if (auto pid = ownPid()) sim::Mac::current().service<sim::Applications>().activate(pid);
 }
 
+std::vector<std::shared_ptr<NSWindow>> NSApplication::windows() const {
+  std::vector<std::shared_ptr<NSWindow>> windows;
+  for (const auto& made : platform_detail::madeWindows()) {
+    if (auto window = made.lock()) windows.push_back(window);
+  }
+  return windows;
+}
+
 bool NSApplication::isActive() const {
   auto pid = ownPid();
   return pid && sim::Mac::current().service<sim::Applications>().isActive(pid);
@@ -89,6 +97,11 @@ void NSApplication::orderFrontStandardAboutPanelWithOptions(
   panel.version = "Version " + infoText("CFBundleShortVersionString") + " (" + infoText("CFBundleVersion") + ")";
   if (auto credits = options.find(NSAboutPanelOptionCredits); credits != options.end()) {
     panel.credits = credits->second.string();
+    for (const auto& run : credits->second.runs()) {
+      auto link = run.attributes.find(NSLinkAttributeName);
+      if (link == run.attributes.end()) continue;
+      if (const auto* target = std::get_if<std::string>(&link->second)) panel.creditsLinks.push_back(*target);
+    }
   }
   sim::Mac::current().service<sim::Panels>().recordAboutPanel(std::move(panel));
 }
