@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/AppDelegate.h"
+#include "app/PreferencesViewController.h"
+#include "app/PreferencesWindowController.h"
 #include "overlay/OverlayViewController.h"
 #include "platform/appkit/InterfaceClasses.h"
 #include "platform/appkit/NSApplication.h"
@@ -57,6 +60,10 @@ TEST_F(OverlayWindowTest, ClicksOnTheOverlayReachSafariBelow) {
 // "Main" holds the overlay: its window, controller and the two containers it draws into.
 TEST_F(OverlayWindowTest, MainHoldsTheOverlayWindowWithItsControllerAndContainers) {
   ASSERT_TRUE(sim::installApplicationBundle(mac(), testing_support::builtApplicationBundle()));
+  // Every class "Main" names, as the application's main function registers them.
+  registerInterfaceClass<AppDelegate>("AppDelegate");
+  registerInterfaceClass<PreferencesWindowController>("PreferencesWindowController");
+  registerInterfaceClass<PreferencesViewController>("PreferencesViewController");
   registerInterfaceClass<OverlayWindow>("OverlayWindow");
   registerInterfaceClass<OverlayViewController>("OverlayViewController");
   auto storyboard = NSStoryboard::storyboardWithName("Main", nullptr);
