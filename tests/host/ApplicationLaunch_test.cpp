@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 
 #include "app/AppDelegate.h"
+#include "app/PreferencesWindowController.h"
 #include "host/ApplicationMain.h"
 #include "platform/applevents/AEDataModel.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/sim/AppleEventTargets.h"
+#include "platform/sim/Applications.h"
 #include "platform/sim/ApplicationMoves.h"
 #include "platform/sim/ApplicationRuns.h"
 #include "platform/sim/Panels.h"
@@ -55,6 +57,26 @@ TEST_F(ApplicationLaunchTest, MainMakesTheDelegateWhichRunsTheStartUpAndCountsTh
 
   runLoop().runFor(1800);
   EXPECT_THAT(reports().delivered("AppDelegate.stillRunning"), SizeIs(2));
+}
+
+TEST_F(ApplicationLaunchTest, OpeningAgainBringsUpMainsPreferencesWindowCentredAndKey) {
+  auto finder = mac().service<sim::Applications>().launchProcess("Finder", "com.apple.finder");
+  launch();
+  mac().service<sim::Applications>().activate(finder->pid);
+  auto controller = std::dynamic_pointer_cast<PreferencesWindowController>(delegate()->preferencesWindowController());
+  ASSERT_TRUE(controller);
+  auto window = controller->window();
+  ASSERT_TRUE(window);
+  EXPECT_FALSE(window->isVisible());
+
+  openAgain();
+  runLoop().runPass();
+  EXPECT_TRUE(NSApplication::sharedApplication()->isActive());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->isKeyWindow());
+  const CGSize size = window->frame().size;
+  EXPECT_EQ(window->frame(), CGRectMake((1440 - size.width) / 2, (900 - size.height) * 2 / 3, size.width, size.height));
+  EXPECT_THAT(reports().delivered("AppDelegate.showPreferencesWindow"), SizeIs(1));
 }
 
 TEST_F(ApplicationLaunchTest, OnMojaveTheApplicationEndsItselfAfterTheAlertAndTheHostGoesOn) {
