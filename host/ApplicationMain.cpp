@@ -3,6 +3,8 @@
 #include "app/AppDelegate.h"
 #include "app/PreferencesViewController.h"
 #include "app/PreferencesWindowController.h"
+#include "overlay/OverlayViewController.h"
+#include "overlay/OverlayWindow.h"
 #include "platform/appkit/InterfaceClasses.h"
 #include "platform/appkit/NSApplicationMain.h"
 
@@ -13,6 +15,8 @@ void registerApplicationClasses() {
   registerInterfaceClass<AppDelegate>("AppDelegate");
   registerInterfaceClass<PreferencesWindowController>("PreferencesWindowController");
   registerInterfaceClass<PreferencesViewController>("PreferencesViewController");
+  registerInterfaceClass<OverlayWindow>("OverlayWindow");
+  registerInterfaceClass<OverlayViewController>("OverlayViewController");
 }
 
 }  // namespace

@@ -51,6 +51,14 @@ void NSApplication::activateIgnoringOtherApps(bool) {
   if (auto pid = ownPid()) sim::Mac::current().service<sim::Applications>().activate(pid);
 }
 
+std::vector<std::shared_ptr<NSWindow>> NSApplication::windows() const {
+  std::vector<std::shared_ptr<NSWindow>> windows;
+  for (const auto& made : platform_detail::madeWindows()) {
+    if (auto window = made.lock()) windows.push_back(window);
+  }
+  return windows;
+}
+
 bool NSApplication::isActive() const {
   auto pid = ownPid();
   return pid && sim::Mac::current().service<sim::Applications>().isActive(pid);

@@ -55,6 +55,8 @@ class NSApplication : public NSObject {
   bool isActive() const;
 
   std::shared_ptr<NSWindow> keyWindow() const;
+  // `windows`: this run's windows that still exist, in the order they were made.
+  std::vector<std::shared_ptr<NSWindow>> windows() const;
 
   // `terminate:`: tells the delegate and posts NSApplicationWillTerminateNotification, then
   // ends the application's process with exit status 0.

@@ -18,6 +18,11 @@ KeyWindowState& keyWindowState() {
   return processWide<Tag>([] { return KeyWindowState{}; });
 }
 
+std::vector<std::weak_ptr<NSWindow>>& madeWindows() {
+  struct Tag;
+  return processWide<Tag>([] { return std::vector<std::weak_ptr<NSWindow>>{}; });
+}
+
 }  // namespace platform_detail
 
 namespace {
@@ -74,6 +79,9 @@ void NSWindow::initWithContentRect(NSRect contentRect, NSWindowStyleMask style, 
   };
   windowNumber_ = windowServer().addWindow(std::move(serverWindow));
   updateServerWindow();
+  auto& made = platform_detail::madeWindows();
+  std::erase_if(made, [](const std::weak_ptr<NSWindow>& w) { return w.expired(); });
+  made.push_back(weakSelf);
 }
 
 void NSWindow::updateServerWindow() {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/appkit/NSColor.h"
 #include "platform/appkit/NSView.h"
@@ -175,4 +176,6 @@ struct KeyWindowState {
   std::weak_ptr<NSWindow> beforeDeactivation;
 };
 KeyWindowState& keyWindowState();
+// Every window this run made, for NSApplication's window list.
+std::vector<std::weak_ptr<NSWindow>>& madeWindows();
 }  // namespace platform_detail

@@ -1,0 +1,109 @@
+#include "host/Host.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "host/MacBuilding.h"
+#include "host/Scene.h"
+#include "host/Snapshot.h"
+#include "host/Timeline.h"
+#include "platform/sim/ApplicationBundle.h"
+#include "platform/sim/ApplicationRuns.h"
+#include "platform/sim/Mac.h"
+#include "platform/sim/SystemLog.h"
+
+namespace host {
+
+namespace {
+
+void complain(const std::string& message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "tablanternworks: %s\n", message.c_str());
+}
+
+std::string summary(const SceneWorld& world) {
+  std::size_t tabIcons = 0, favoriteIcons = 0;
+  for (const auto& icon : overlayIcons(world)) (icon.container == "tab" ? tabIcons : favoriteIcons)++;
+  const auto& runs = world.mac.service<sim::ApplicationRuns>().runs();
+  std::string exit = "running";
+  if (!applicationRunning(world) && !runs.empty()) exit = std::to_string(runs.back().exitStatus.value_or(0));
+  return "summary: tabIcons=" + std::to_string(tabIcons) + " favoriteIcons=" + std::to_string(favoriteIcons) +
+         " axReads=" + std::to_string(world.accessibilityReads()) +
+         " appleEvents=" + std::to_string(world.appleEvents()) + " launches=" + std::to_string(runs.size()) +
+         " exit=" + exit;
+}
+
+int runScene(const Scene& scene, double until, const std::filesystem::path& out) {
+  std::error_code error;
+  const auto disk = out / "disk";
+  // The disk of an earlier run in the same folder would leak its state into this one.
+  std::filesystem::remove_all(disk, error);
+  std::filesystem::create_directories(disk, error);
+  if (error) {
+    complain(disk.string() + ": cannot be made (" + error.message() + ")");
+    return kExitHostFailed;
+  }
+
+  sim::Mac mac(disk);
+  mac.service<sim::SystemLog>().writesToStandardError = true;
+  mac.onNote = [](const std::string& line) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "mac: %s\n", line.c_str());
+  };
+  SceneWorld world(scene, mac);
+  if (auto failure = buildMac(world); !failure.empty()) {
+    complain(failure);
+    return kExitHostFailed;
+  }
+  if (!sim::installApplicationBundle(mac, TLW_APPLICATION_BUNDLE)) {
+    complain(std::string("the application bundle ") + TLW_APPLICATION_BUNDLE + " cannot be installed");
+    return kExitHostFailed;
+  }
+
+  launchApplication(world);
+  if (auto failure = runTimeline(world, until, out); !failure.empty()) {
+    complain(failure);
+    return kExitHostFailed;
+  }
+  const std::string line = summary(world);
+  quitApplication(world);
+  std::fflush(stderr);
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  return kExitSceneRan;
+}
+
+}  // namespace
+
+int runHost(int argc, const char* const* argv) {
+  CLI::App app{"Runs Tablanternworks inside a simulated Mac built from a scene.", "tablanternworks"};
+  std::string scenePath;
+  std::string out = "out";
+  std::optional<double> until;
+  app.add_option("scene", scenePath, "The scene (JSON); the shipped default scene when omitted");
+  app.add_option("--out", out, "The output folder: the Mac's disk and the snapshots")->capture_default_str();
+  app.add_option("--until", until, "Seconds on the simulated clock to run, instead of the scene's own");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? kExitSceneRan : kExitBadScene;
+  }
+  if (until && !(*until >= 0)) {
+    complain("--until: must be a number of seconds, 0 or more");
+    return kExitBadScene;
+  }
+
+  SceneResult result = scenePath.empty() ? parseScene(defaultSceneText(), "default scene")
+                                         : readScene(scenePath);
+  if (auto* failure = std::get_if<SceneError>(&result)) {
+    complain(failure->text());
+    return kExitBadScene;
+  }
+  const Scene& scene = std::get<Scene>(result);
+  return runScene(scene, until.value_or(scene.until), out);
+}
+
+}  // namespace host

@@ -1,0 +1,837 @@
+#include "host/Scene.h"
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "platform/foundation/NSISO8601DateFormatter.h"
+#include "platform/sim/SafariLayout.h"
+
+namespace host {
+
+namespace {
+
+using json = nlohmann::json;
+
+// The reader stops at the first problem; it is reported with the field it was found in.
+struct Failure {
+  std::string field;
+  std::string message;
+};
+
+[[noreturn]] void fail(std::string field, std::string message) {
+  throw Failure{std::move(field), std::move(message)};
+}
+
+std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// One JSON object whose fields are taken one by one; what is left over is unknown.
+class Fields {
+ public:
+  Fields(const json& value, std::string path) : value_(value), path_(std::move(path)) {
+    if (!value.is_object()) fail(path_, std::string("must be an object, not ") + value.type_name());
+  }
+
+  const json* get(const std::string& key) {
+    used_.insert(key);
+    auto it = value_.find(key);
+    return it == value_.end() ? nullptr : &*it;
+  }
+  const json& require(const std::string& key) {
+    const json* value = get(key);
+    if (!value) fail(path(key), "is missing");
+    return *value;
+  }
+  bool has(const std::string& key) const { return value_.contains(key); }
+  std::string path(const std::string& key) const { return path_.empty() ? key : path_ + "." + key; }
+  const std::string& path() const { return path_; }
+
+  // Every field not taken is one this reader does not know.
+  void finish() const {
+    for (auto it = value_.begin(); it != value_.end(); ++it) {
+      if (!used_.count(it.key())) fail(path(it.key()), "is not a known field");
+    }
+  }
+
+ private:
+  const json& value_;
+  std::string path_;
+  std::set<std::string> used_;
+};
+
+std::string element(const std::string& path, std::size_t index) {
+  return path + "[" + std::to_string(index) + "]";
+}
+
+const json& arrayAt(const json& value, const std::string& path) {
+  if (!value.is_array()) fail(path, std::string("must be an array, not ") + value.type_name());
+  return value;
+}
+
+double number(const json& value, const std::string& path) {
+  if (!value.is_number()) fail(path, std::string("must be a number, not ") + value.type_name());
+  return value.get<double>();
+}
+
+double nonNegative(const json& value, const std::string& path) {
+  double n = number(value, path);
+  if (n < 0) fail(path, "must not be negative");
+  return n;
+}
+
+std::size_t count(const json& value, const std::string& path) {
+  if (!value.is_number_integer() || (value.is_number_integer() && !value.is_number_unsigned() &&
+                                     value.get<std::int64_t>() < 0)) {
+    fail(path, "must be a whole number of 0 or more");
+  }
+  return value.get<std::size_t>();
+}
+
+bool boolean(const json& value, const std::string& path) {
+  if (!value.is_boolean()) fail(path, std::string("must be true or false, not ") + value.type_name());
+  return value.get<bool>();
+}
+
+std::string text(const json& value, const std::string& path) {
+  if (!value.is_string()) fail(path, std::string("must be a text, not ") + value.type_name());
+  return value.get<std::string>();
+}
+
+std::string nonEmptyText(const json& value, const std::string& path) {
+  std::string result = text(value, path);
+  if (result.empty()) fail(path, "must not be empty");
+  return result;
+}
+
+std::vector<double> numbers(const json& value, const std::string& path, std::size_t size,
+                            const char* shape) {
+  if (!value.is_array() || value.size() != size) fail(path, std::string("must be ") + shape);
+  std::vector<double> result;
+  for (std::size_t i = 0; i < size; ++i) result.push_back(number(value[i], element(path, i)));
+  return result;
+}
+
+CGRect rect(const json& value, const std::string& path) {
+  auto n = numbers(value, path, 4, "[x, y, width, height]");
+  if (n[2] < 0 || n[3] < 0) fail(path, "must not have a negative width or height");
+  return CGRectMake(n[0], n[1], n[2], n[3]);
+}
+
+CGPoint point(const json& value, const std::string& path) {
+  auto n = numbers(value, path, 2, "[x, y]");
+  return CGPoint{n[0], n[1]};
+}
+
+CGSize size(const json& value, const std::string& path) {
+  auto n = numbers(value, path, 2, "[width, height]");
+  if (n[0] < 0 || n[1] < 0) fail(path, "must not be negative");
+  return CGSize{n[0], n[1]};
+}
+
+std::optional<std::vector<std::uint8_t>> base64(std::string_view text) {
+  auto sextet = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  std::string clean;
+  for (char c : text) {
+    if (c != '\n' && c != '\r' && c != ' ') clean += c;
+  }
+  if (clean.size() % 4 != 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = 0; i < clean.size(); i += 4) {
+    int padding = 0;
+    std::uint32_t group = 0;
+    for (std::size_t j = 0; j < 4; ++j) {
+      char c = clean[i + j];
+      if (c == '=') {
+        // Padding only at the very end, in the last two places.
+        if (i + 4 != clean.size() || j < 2) return std::nullopt;
+        ++padding;
+        group <<= 6;
+        continue;
+      }
+      int v = sextet(c);
+      if (v < 0 || padding > 0) return std::nullopt;
+      group = (group << 6) | static_cast<std::uint32_t>(v);
+    }
+    bytes.push_back(static_cast<std::uint8_t>(group >> 16));
+    if (padding < 2) bytes.push_back(static_cast<std::uint8_t>(group >> 8));
+    if (padding < 1) bytes.push_back(static_cast<std::uint8_t>(group));
+  }
+  return bytes;
+}
+
+// A user default keeps its property-list type: integers, reals, Booleans, texts, arrays,
+// dictionaries, and the two objects {"date": ISO 8601} and {"data": base64}.
+PropertyList propertyList(const json& value, const std::string& path) {
+  switch (value.type()) {
+    case json::value_t::boolean:
+      return PropertyList(value.get<bool>());
+    case json::value_t::number_integer:
+      return PropertyList(static_cast<long long>(value.get<std::int64_t>()));
+    case json::value_t::number_unsigned:
+      if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        fail(path, "is too large for an integer");
+      }
+      return PropertyList(static_cast<long long>(value.get<std::int64_t>()));
+    case json::value_t::number_float:
+      return PropertyList(value.get<double>());
+    case json::value_t::string:
+      return PropertyList(value.get<std::string>());
+    case json::value_t::array: {
+      PropertyList::Array array;
+      for (std::size_t i = 0; i < value.size(); ++i) array.push_back(propertyList(value[i], element(path, i)));
+      return PropertyList(std::move(array));
+    }
+    case json::value_t::object: {
+      if (value.size() == 1 && value.contains("date")) {
+        const auto& date = value["date"];
+        auto parsed = date.is_string() ? NSISO8601DateFormatter().dateFromString(date.get<std::string>())
+                                       : std::nullopt;
+        if (!parsed) fail(path + ".date", "must be an ISO 8601 date such as \"2026-12-01T10:00:00Z\"");
+        // What a property list file can hold: 1933-01-01 up to the end of 2069.
+        const double since1970 = parsed->timeIntervalSince1970();
+        if (since1970 < -1167609600.0 || since1970 >= 3155760000.0) {
+          fail(path + ".date", "must lie in the years 1933 to 2069, which user defaults can hold");
+        }
+        return PropertyList(*parsed);
+      }
+      if (value.size() == 1 && value.contains("data")) {
+        const auto& data = value["data"];
+        auto bytes = data.is_string() ? base64(data.get<std::string>()) : std::nullopt;
+        if (!bytes) fail(path + ".data", "must be base64 text");
+        return PropertyList(NSData(std::move(*bytes)));
+      }
+      PropertyList::Dictionary dictionary;
+      for (auto it = value.begin(); it != value.end(); ++it) {
+        dictionary.emplace(it.key(), propertyList(it.value(), path + "." + it.key()));
+      }
+      return PropertyList(std::move(dictionary));
+    }
+    default:
+      fail(path, std::string("cannot be a user default: ") + value.type_name());
+  }
+}
+
+sim::SafariScripting scripting(const json& value, const std::string& path) {
+  std::string name = text(value, path);
+  if (name == "ok") return sim::SafariScripting::ok;
+  if (name == "fail") return sim::SafariScripting::fail;
+  if (name == "timeout") return sim::SafariScripting::timeout;
+  fail(path, "must be \"ok\", \"fail\" or \"timeout\", not " + inQuotes(name));
+}
+
+bool isColor(const std::string& color) {
+  if ((color.size() != 4 && color.size() != 7) || color[0] != '#') return false;
+  return std::all_of(color.begin() + 1, color.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+class SceneReader {
+ public:
+  SceneReader(const std::filesystem::path& file) : file_(file) {}
+
+  Scene read(const json& root) {
+    Scene scene;
+    scene.file = file_;
+    Fields fields(root, "");
+    if (const json* mac = fields.get("mac")) scene.mac = readMac(*mac, "mac");
+    if (const json* defaults = fields.get("defaults")) {
+      if (!defaults->is_object()) fail("defaults", "must be an object");
+      scene.defaults = *propertyList(*defaults, "defaults").dictionary();
+    }
+    if (const json* browsers = fields.get("browsers")) {
+      arrayAt(*browsers, "browsers");
+      for (std::size_t i = 0; i < browsers->size(); ++i) {
+        auto browser = readBrowser((*browsers)[i], element("browsers", i));
+        if (scene.browser(browser.bundleIdentifier)) {
+          fail(element("browsers", i) + ".bundleIdentifier", inQuotes(browser.bundleIdentifier) + " is given twice");
+        }
+        scene.browsers.push_back(std::move(browser));
+      }
+    }
+    if (const json* frontmost = fields.get("frontmost")) {
+      scene.frontmost = nonEmptyText(*frontmost, "frontmost");
+      const SceneBrowser* browser = scene.browser(scene.frontmost);
+      if (browser && !browser->running) fail("frontmost", inQuotes(scene.frontmost) + " is not running");
+      if (!browser && scene.frontmost != kFinderBundleIdentifier) {
+        fail("frontmost", inQuotes(scene.frontmost) + " is no browser of the scene");
+      }
+    } else {
+      auto running = std::find_if(scene.browsers.begin(), scene.browsers.end(),
+                                  [](const SceneBrowser& b) { return b.running; });
+      scene.frontmost = running != scene.browsers.end() ? running->bundleIdentifier : kFinderBundleIdentifier;
+    }
+    if (const json* until = fields.get("until")) scene.until = nonNegative(*until, "until");
+    if (const json* timeline = fields.get("timeline")) {
+      arrayAt(*timeline, "timeline");
+      for (std::size_t i = 0; i < timeline->size(); ++i) {
+        scene.timeline.push_back(readAction(scene, (*timeline)[i], element("timeline", i)));
+      }
+      std::stable_sort(scene.timeline.begin(), scene.timeline.end(),
+                       [](const SceneAction& a, const SceneAction& b) { return a.at < b.at; });
+    }
+    fields.finish();
+    checkTimeline(scene);
+    return scene;
+  }
+
+ private:
+  SceneMacFacts readMac(const json& value, const std::string& path) {
+    SceneMacFacts facts;
+    Fields fields(value, path);
+    if (const json* os = fields.get("os")) facts.os = readOS(*os, fields.path("os"));
+    if (const json* screens = fields.get("screens")) {
+      arrayAt(*screens, fields.path("screens"));
+      if (screens->empty()) fail(fields.path("screens"), "must hold at least one screen");
+      facts.screens.clear();
+      for (std::size_t i = 0; i < screens->size(); ++i) {
+        facts.screens.push_back(rect((*screens)[i], element(fields.path("screens"), i)));
+      }
+    }
+    if (const json* languages = fields.get("languages")) {
+      arrayAt(*languages, fields.path("languages"));
+      facts.languages.clear();
+      for (std::size_t i = 0; i < languages->size(); ++i) {
+        facts.languages.push_back(nonEmptyText((*languages)[i], element(fields.path("languages"), i)));
+      }
+    }
+    if (const json* trusted = fields.get("accessibilityTrusted")) {
+      facts.accessibilityTrusted = boolean(*trusted, fields.path("accessibilityTrusted"));
+    }
+    if (const json* localizations = fields.get("safariLocalizations")) {
+      std::string base = fields.path("safariLocalizations");
+      if (!localizations->is_object()) fail(base, "must be an object");
+      for (auto it = localizations->begin(); it != localizations->end(); ++it) {
+        std::string entryPath = base + "." + it.key();
+        if (it.key().empty() || it.key().find('/') != std::string::npos || it.key().starts_with('.')) {
+          fail(entryPath, "is no language code");
+        }
+        facts.safariLocalizations[it.key()] = readLocalization(it.value(), entryPath);
+      }
+    }
+    if (const json* clock = fields.get("clock")) {
+      auto date = NSISO8601DateFormatter().dateFromString(text(*clock, fields.path("clock")));
+      if (!date) fail(fields.path("clock"), "must be an ISO 8601 date such as \"2026-01-05T09:00:00Z\"");
+      facts.clock = date->timeIntervalSince1970();
+    }
+    fields.finish();
+    return facts;
+  }
+
+  sim::OSVersion readOS(const json& value, const std::string& path) {
+    std::string version = text(value, path);
+    sim::OSVersion os;
+    long parts[3] = {0, 0, 0};
+    std::size_t count = 0, i = 0;
+    while (count < 3) {
+      std::size_t start = i;
+      while (i < version.size() && std::isdigit(static_cast<unsigned char>(version[i]))) ++i;
+      if (i == start || i - start > 6) break;
+      parts[count++] = std::stol(version.substr(start, i - start));
+      if (i == version.size() || version[i] != '.') break;
+      ++i;
+    }
+    if (count < 2 || i != version.size()) fail(path, "must be a version such as \"10.13.6\", not " + inQuotes(version));
+    os.major = parts[0];
+    os.minor = parts[1];
+    os.patch = parts[2];
+    return os;
+  }
+
+  SceneLocalization readLocalization(const json& value, const std::string& path) {
+    SceneLocalization localization;
+    Fields fields(value, path);
+    if (const json* tabBar = fields.get("tabBar")) {
+      arrayAt(*tabBar, fields.path("tabBar"));
+      for (std::size_t i = 0; i < tabBar->size(); ++i) {
+        localization.tabBar.push_back(text((*tabBar)[i], element(fields.path("tabBar"), i)));
+      }
+    }
+    if (const json* favoritesBar = fields.get("favoritesBar")) {
+      localization.favoritesBar = text(*favoritesBar, fields.path("favoritesBar"));
+    }
+    fields.finish();
+    return localization;
+  }
+
+  SceneBrowser readBrowser(const json& value, const std::string& path) {
+    SceneBrowser browser;
+    Fields fields(value, path);
+    browser.bundleIdentifier = text(fields.require("bundleIdentifier"), fields.path("bundleIdentifier"));
+    if (!sim::isSafariBundleIdentifier(browser.bundleIdentifier)) {
+      fail(fields.path("bundleIdentifier"), "must be \"com.apple.Safari\" or \"com.apple.SafariTechnologyPreview\", not " +
+                                                inQuotes(browser.bundleIdentifier));
+    }
+    if (const json* version = fields.get("version")) browser.version = nonEmptyText(*version, fields.path("version"));
+    if (const json* running = fields.get("running")) browser.running = boolean(*running, fields.path("running"));
+    if (const json* stores = fields.get("stores")) {
+      Fields storeFields(*stores, fields.path("stores"));
+      if (const json* safari11 = storeFields.get("safari11")) {
+        browser.safari11 = readStore(*safari11, storeFields.path("safari11"));
+      }
+      if (const json* safari10 = storeFields.get("safari10")) {
+        if (browser.bundleIdentifier != sim::kSafariBundleIdentifier) {
+          fail(storeFields.path("safari10"), "Safari Technology Preview has no Safari 10 store");
+        }
+        browser.safari10 = readStore(*safari10, storeFields.path("safari10"));
+      }
+      storeFields.finish();
+    }
+    if (const json* windows = fields.get("windows")) {
+      arrayAt(*windows, fields.path("windows"));
+      for (std::size_t i = 0; i < windows->size(); ++i) {
+        browser.windows.push_back(readWindow((*windows)[i], element(fields.path("windows"), i)));
+      }
+    }
+    if (const json* areas = fields.get("scrollAreas")) {
+      arrayAt(*areas, fields.path("scrollAreas"));
+      for (std::size_t i = 0; i < areas->size(); ++i) {
+        browser.scrollAreas.push_back(rect((*areas)[i], element(fields.path("scrollAreas"), i)));
+      }
+    }
+    if (const json* answers = fields.get("scripting")) browser.scripting = scripting(*answers, fields.path("scripting"));
+    fields.finish();
+    return browser;
+  }
+
+  std::vector<SceneStoreEntry> readStore(const json& value, const std::string& path) {
+    arrayAt(value, path);
+    std::vector<SceneStoreEntry> entries;
+    std::set<std::string> urls;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      Fields fields(value[i], element(path, i));
+      SceneStoreEntry entry;
+      entry.url = text(fields.require("url"), fields.path("url"));
+      // Safari keeps one entry per page address.
+      if (!urls.insert(entry.url).second) fail(fields.path("url"), inQuotes(entry.url) + " is in this store twice");
+      entry.icon = readIcon(fields.require("icon"), fields.path("icon"));
+      fields.finish();
+      entries.push_back(std::move(entry));
+    }
+    return entries;
+  }
+
+  SceneIcon readIcon(const json& value, const std::string& path) {
+    SceneIcon icon;
+    Fields fields(value, path);
+    if (const json* file = fields.get("file")) {
+      if (fields.has("color") || fields.has("letter")) fail(path, "gives a file and a colour or letter");
+      icon.file = nonEmptyText(*file, fields.path("file"));
+      std::filesystem::path location = *icon.file;
+      if (location.is_relative()) location = file_.parent_path() / location;
+      std::ifstream in(location, std::ios::binary);
+      std::error_code error;
+      if (!in || std::filesystem::is_directory(location, error)) {
+        fail(fields.path("file"), "no file at " + location.string());
+      }
+      icon.bytes.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (const json* color = fields.get("color")) {
+      icon.color = text(*color, fields.path("color"));
+      if (!isColor(icon.color)) fail(fields.path("color"), "must be \"#rgb\" or \"#rrggbb\", not " + inQuotes(icon.color));
+    }
+    if (const json* letter = fields.get("letter")) icon.letter = text(*letter, fields.path("letter"));
+    fields.finish();
+    return icon;
+  }
+
+  sim::SafariWindowSpec readWindow(const json& value, const std::string& path) {
+    sim::SafariWindowSpec window;
+    Fields fields(value, path);
+    window.frame = rect(fields.require("frame"), fields.path("frame"));
+    if (const json* fullScreen = fields.get("fullScreen")) window.fullScreen = boolean(*fullScreen, fields.path("fullScreen"));
+    if (const json* favorites = fields.get("favorites")) {
+      arrayAt(*favorites, fields.path("favorites"));
+      for (std::size_t i = 0; i < favorites->size(); ++i) {
+        Fields bookmark((*favorites)[i], element(fields.path("favorites"), i));
+        sim::SafariBookmark entry;
+        entry.title = text(bookmark.require("title"), bookmark.path("title"));
+        if (const json* help = bookmark.get("help")) entry.help = text(*help, bookmark.path("help"));
+        bookmark.finish();
+        window.favorites.push_back(std::move(entry));
+      }
+    }
+    if (const json* tabs = fields.get("tabs")) window.tabs = readTabs(*tabs, fields.path("tabs"));
+    fields.finish();
+    return window;
+  }
+
+  std::vector<sim::SafariTabSpec> readTabs(const json& value, const std::string& path) {
+    arrayAt(value, path);
+    std::vector<sim::SafariTabSpec> tabs;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      Fields fields(value[i], element(path, i));
+      sim::SafariTabSpec tab;
+      tab.title = text(fields.require("title"), fields.path("title"));
+      if (const json* url = fields.get("url")) tab.url = text(*url, fields.path("url"));
+      if (const json* selected = fields.get("selected")) tab.selected = boolean(*selected, fields.path("selected"));
+      if (const json* pinned = fields.get("pinned")) tab.pinned = boolean(*pinned, fields.path("pinned"));
+      if (const json* label = fields.get("label")) tab.label = text(*label, fields.path("label"));
+      fields.finish();
+      tabs.push_back(std::move(tab));
+    }
+    return tabs;
+  }
+
+  SceneAction readAction(const Scene& scene, const json& value, const std::string& path) {
+    static const std::map<std::string, ActionKind, std::less<>> kinds = {
+        {"selectTab", ActionKind::selectTab},
+        {"closeTab", ActionKind::closeTab},
+        {"openTab", ActionKind::openTab},
+        {"moveTab", ActionKind::moveTab},
+        {"setTitle", ActionKind::setTitle},
+        {"moveWindow", ActionKind::moveWindow},
+        {"resizeWindow", ActionKind::resizeWindow},
+        {"focusWindow", ActionKind::focusWindow},
+        {"closeWindow", ActionKind::closeWindow},
+        {"enterFullScreen", ActionKind::enterFullScreen},
+        {"exitFullScreen", ActionKind::exitFullScreen},
+        {"openWindow", ActionKind::openWindow},
+        {"showPopover", ActionKind::showPopover},
+        {"hidePopover", ActionKind::hidePopover},
+        {"activate", ActionKind::activate},
+        {"launch", ActionKind::launch},
+        {"quit", ActionKind::quit},
+        {"click", ActionKind::click},
+        {"mouseDown", ActionKind::mouseDown},
+        {"mouseUp", ActionKind::mouseUp},
+        {"scroll", ActionKind::scroll},
+        {"key", ActionKind::key},
+        {"setDefault", ActionKind::setDefault},
+        {"setScripting", ActionKind::setScripting},
+        {"grantAccessibility", ActionKind::grantAccessibility},
+        {"revokeAccessibility", ActionKind::revokeAccessibility},
+        {"quitApplication", ActionKind::quitApplication},
+        {"launchApplication", ActionKind::launchApplication},
+        {"openApplication", ActionKind::openApplication},
+        {"answerAlert", ActionKind::answerAlert},
+        {"clickControl", ActionKind::clickControl},
+        {"snapshot", ActionKind::snapshot},
+    };
+    SceneAction action;
+    action.field = path;
+    Fields fields(value, path);
+    action.at = nonNegative(fields.require("at"), fields.path("at"));
+    std::string name = text(fields.require("do"), fields.path("do"));
+    auto kind = kinds.find(name);
+    if (kind == kinds.end()) fail(fields.path("do"), inQuotes(name) + " is no timeline action");
+    action.kind = kind->second;
+
+    auto windowAction = [&] {
+      if (const json* browser = fields.get("bundleIdentifier")) {
+        action.browser = text(*browser, fields.path("bundleIdentifier"));
+        if (!scene.browser(action.browser)) fail(fields.path("bundleIdentifier"), inQuotes(action.browser) + " is no browser of the scene");
+      } else if (scene.browsers.empty()) {
+        fail(fields.path("do"), inQuotes(name) + " needs a browser, and the scene has none");
+      } else {
+        action.browser = scene.browsers.front().bundleIdentifier;
+      }
+      action.window = count(fields.require("window"), fields.path("window"));
+    };
+    auto tab = [&] { action.tab = count(fields.require("tab"), fields.path("tab")); };
+    auto target = [&](bool finder) {
+      action.bundleIdentifier = text(fields.require("bundleIdentifier"), fields.path("bundleIdentifier"));
+      bool known = scene.browser(action.bundleIdentifier) ||
+                   (finder && (action.bundleIdentifier == kFinderBundleIdentifier ||
+                               action.bundleIdentifier == kApplicationBundleIdentifier));
+      if (!known) fail(fields.path("bundleIdentifier"), inQuotes(action.bundleIdentifier) + " is no application of the scene");
+    };
+    auto mouse = [&] {
+      action.point = point(fields.require("point"), fields.path("point"));
+      if (const json* button = fields.get("button")) {
+        std::string which = text(*button, fields.path("button"));
+        if (which == "left") action.mouseButton = sim::MouseButton::left;
+        else if (which == "right") action.mouseButton = sim::MouseButton::right;
+        else fail(fields.path("button"), "must be \"left\" or \"right\", not " + inQuotes(which));
+      }
+    };
+
+    switch (action.kind) {
+      case ActionKind::selectTab:
+      case ActionKind::closeTab:
+        windowAction();
+        tab();
+        break;
+      case ActionKind::openTab:
+        windowAction();
+        action.title = text(fields.require("title"), fields.path("title"));
+        if (const json* url = fields.get("url")) action.url = text(*url, fields.path("url"));
+        if (const json* index = fields.get("index")) action.index = count(*index, fields.path("index"));
+        break;
+      case ActionKind::moveTab:
+        windowAction();
+        tab();
+        action.to = count(fields.require("to"), fields.path("to"));
+        break;
+      case ActionKind::setTitle:
+        windowAction();
+        tab();
+        action.title = text(fields.require("title"), fields.path("title"));
+        if (const json* label = fields.get("label")) action.label = text(*label, fields.path("label"));
+        break;
+      case ActionKind::moveWindow: {
+        windowAction();
+        const json* by = fields.get("by");
+        const json* to = fields.get("to");
+        if ((by != nullptr) == (to != nullptr)) fail(path, "moveWindow needs exactly one of \"by\" and \"to\"");
+        if (by) action.by = point(*by, fields.path("by"));
+        if (to) action.origin = point(*to, fields.path("to"));
+        break;
+      }
+      case ActionKind::resizeWindow:
+        windowAction();
+        action.size = size(fields.require("size"), fields.path("size"));
+        break;
+      case ActionKind::focusWindow:
+      case ActionKind::closeWindow:
+      case ActionKind::enterFullScreen:
+      case ActionKind::exitFullScreen:
+      case ActionKind::hidePopover:
+        windowAction();
+        break;
+      case ActionKind::openWindow: {
+        if (const json* browser = fields.get("bundleIdentifier")) {
+          action.browser = text(*browser, fields.path("bundleIdentifier"));
+          if (!scene.browser(action.browser)) fail(fields.path("bundleIdentifier"), inQuotes(action.browser) + " is no browser of the scene");
+        } else if (scene.browsers.empty()) {
+          fail(fields.path("do"), "\"openWindow\" needs a browser, and the scene has none");
+        } else {
+          action.browser = scene.browsers.front().bundleIdentifier;
+        }
+        action.windowSpec.frame = rect(fields.require("frame"), fields.path("frame"));
+        if (const json* tabs = fields.get("tabs")) action.windowSpec.tabs = readTabs(*tabs, fields.path("tabs"));
+        break;
+      }
+      case ActionKind::showPopover: {
+        windowAction();
+        action.button = count(fields.require("button"), fields.path("button"));
+        std::size_t buttons = sim::safariToolbarButtonTitles().size();
+        if (action.button >= buttons) {
+          fail(fields.path("button"), "the toolbar has " + std::to_string(buttons) + " buttons, counted from 0");
+        }
+        action.frame = rect(fields.require("frame"), fields.path("frame"));
+        break;
+      }
+      case ActionKind::activate:
+        target(true);
+        break;
+      case ActionKind::launch:
+      case ActionKind::quit:
+        target(false);
+        break;
+      case ActionKind::click:
+      case ActionKind::mouseDown:
+      case ActionKind::mouseUp:
+        mouse();
+        break;
+      case ActionKind::scroll:
+        action.point = point(fields.require("point"), fields.path("point"));
+        break;
+      case ActionKind::key:
+        action.key = nonEmptyText(fields.require("key"), fields.path("key"));
+        break;
+      case ActionKind::setDefault: {
+        action.key = nonEmptyText(fields.require("key"), fields.path("key"));
+        const json& value = fields.require("value");
+        if (!value.is_null()) action.value = propertyList(value, fields.path("value"));
+        break;
+      }
+      case ActionKind::setScripting:
+        target(false);
+        action.scripting = scripting(fields.require("scripting"), fields.path("scripting"));
+        break;
+      case ActionKind::grantAccessibility:
+      case ActionKind::revokeAccessibility:
+      case ActionKind::quitApplication:
+      case ActionKind::launchApplication:
+      case ActionKind::openApplication:
+        break;
+      case ActionKind::answerAlert:
+        action.button = count(fields.require("button"), fields.path("button"));
+        if (action.button < 1) fail(fields.path("button"), "counts from 1");
+        break;
+      case ActionKind::clickControl:
+        action.control = nonEmptyText(fields.require("control"), fields.path("control"));
+        break;
+      case ActionKind::snapshot:
+        action.name = nonEmptyText(fields.require("name"), fields.path("name"));
+        if (action.name.find('/') != std::string::npos || action.name.find('\\') != std::string::npos ||
+            action.name.starts_with('.') || action.name == "disk") {
+          fail(fields.path("name"), inQuotes(action.name) + " cannot name files in the output folder");
+        }
+        break;
+    }
+    fields.finish();
+    return action;
+  }
+
+  // Plays the timeline on paper: every window and tab an action names must exist when it runs.
+  void checkTimeline(const Scene& scene) {
+    struct WindowState {
+      bool open = true;
+      std::size_t tabs = 1;
+    };
+    struct BrowserState {
+      bool running = false;
+      std::vector<WindowState> windows;
+    };
+    std::map<std::string, BrowserState, std::less<>> browsers;
+    auto open = [](const SceneBrowser& browser) {
+      std::vector<WindowState> windows;
+      for (const auto& w : browser.windows) windows.push_back({true, std::max<std::size_t>(1, w.tabs.size())});
+      return windows;
+    };
+    for (const auto& browser : scene.browsers) {
+      auto& state = browsers[browser.bundleIdentifier];
+      state.running = browser.running;
+      if (browser.running) state.windows = open(browser);
+    }
+    std::set<std::string> snapshots;
+
+    for (const auto& action : scene.timeline) {
+      const std::string& f = action.field;
+      auto window = [&]() -> WindowState& {
+        auto& state = browsers[action.browser];
+        if (!state.running) fail(f + ".window", inQuotes(action.browser) + " is not running then");
+        if (action.window >= state.windows.size() || !state.windows[action.window].open) {
+          std::string open;
+          for (std::size_t i = 0; i < state.windows.size(); ++i) {
+            if (state.windows[i].open) open += (open.empty() ? "" : ", ") + std::to_string(i);
+          }
+          fail(f + ".window", "window " + std::to_string(action.window) + " of " + inQuotes(action.browser) +
+                                  " does not exist then (" +
+                                  (open.empty() ? "no window is open" : "the open windows are " + open) + ")");
+        }
+        return state.windows[action.window];
+      };
+      auto tabIn = [&](WindowState& w, std::size_t tab, const char* field) {
+        if (tab >= w.tabs) {
+          fail(f + "." + field, "tab " + std::to_string(tab) + " does not exist then (the window has " +
+                                     std::to_string(w.tabs) + " tabs, counted from 0)");
+        }
+      };
+      switch (action.kind) {
+        case ActionKind::selectTab:
+        case ActionKind::setTitle:
+          tabIn(window(), action.tab, "tab");
+          break;
+        case ActionKind::closeTab: {
+          auto& w = window();
+          tabIn(w, action.tab, "tab");
+          if (--w.tabs == 0) w.open = false;
+          break;
+        }
+        case ActionKind::openTab: {
+          auto& w = window();
+          if (action.index && *action.index > w.tabs) {
+            fail(f + ".index", "the window has " + std::to_string(w.tabs) + " tabs; a new one goes at 0 to " +
+                                   std::to_string(w.tabs));
+          }
+          ++w.tabs;
+          break;
+        }
+        case ActionKind::moveTab: {
+          auto& w = window();
+          tabIn(w, action.tab, "tab");
+          tabIn(w, action.to, "to");
+          break;
+        }
+        case ActionKind::closeWindow:
+          window().open = false;
+          break;
+        case ActionKind::moveWindow:
+        case ActionKind::resizeWindow:
+        case ActionKind::focusWindow:
+        case ActionKind::enterFullScreen:
+        case ActionKind::exitFullScreen:
+        case ActionKind::showPopover:
+        case ActionKind::hidePopover:
+          window();
+          break;
+        case ActionKind::openWindow: {
+          auto& state = browsers[action.browser];
+          if (!state.running) fail(f + ".do", inQuotes(action.browser) + " is not running then");
+          state.windows.push_back({true, std::max<std::size_t>(1, action.windowSpec.tabs.size())});
+          break;
+        }
+        case ActionKind::launch: {
+          auto& state = browsers[action.bundleIdentifier];
+          if (!state.running) {
+            state.running = true;
+            state.windows = open(*scene.browser(action.bundleIdentifier));
+          }
+          break;
+        }
+        case ActionKind::quit: {
+          auto& state = browsers[action.bundleIdentifier];
+          state.running = false;
+          state.windows.clear();
+          break;
+        }
+        case ActionKind::activate:
+          if (auto it = browsers.find(action.bundleIdentifier); it != browsers.end() && !it->second.running) {
+            fail(f + ".bundleIdentifier", inQuotes(action.bundleIdentifier) + " is not running then");
+          }
+          break;
+        case ActionKind::snapshot:
+          if (!snapshots.insert(action.name).second) fail(f + ".name", inQuotes(action.name) + " names an earlier snapshot too");
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  std::filesystem::path file_;
+};
+
+}  // namespace
+
+const SceneBrowser* Scene::browser(std::string_view bundleIdentifier) const {
+  for (const auto& b : browsers) {
+    if (b.bundleIdentifier == bundleIdentifier) return &b;
+  }
+  return nullptr;
+}
+
+std::string SceneError::text() const {
+  return field.empty() ? file + ": " + message : file + ": " + field + ": " + message;
+}
+
+SceneResult parseScene(const std::string& text, const std::filesystem::path& file) {
+  json root;
+  try {
+    root = json::parse(text);
+  } catch (const json::parse_error& error) {
+    // The library's message names the line and column; its own prefix is of no use here.
+    std::string message = error.what();
+    if (auto end = message.find("] "); end != std::string::npos) message = message.substr(end + 2);
+    return SceneError{file.string(), "", "not valid JSON: " + message};
+  }
+  try {
+    return SceneReader(file).read(root);
+  } catch (const Failure& failure) {
+    return SceneError{file.string(), failure.field.empty() ? "(scene)" : failure.field, failure.message};
+  }
+}
+
+SceneResult readScene(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::error_code error;
+  if (!in || std::filesystem::is_directory(file, error)) {
+    return SceneError{file.string(), "", "cannot be read"};
+  }
+  std::ostringstream content;
+  content << in.rdbuf();
+  return parseScene(content.str(), file);
+}
+
+}  // namespace host

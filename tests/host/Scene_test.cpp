@@ -1,0 +1,282 @@
+#include "host/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/Host.h"
+#include "tests/support/SimulatedMac.h"
+
+namespace {
+
+using host::ActionKind;
+using host::Scene;
+using host::SceneError;
+
+Scene parsed(const std::string& text) {
+  auto result = host::parseScene(text, "scene.json");
+  if (auto* error = std::get_if<SceneError>(&result)) {
+    ADD_FAILURE() << error->text();
+    return {};
+  }
+  return std::get<Scene>(result);
+}
+
+TEST(SceneReading, AnEmptySceneTakesEveryDefault) {
+  Scene scene = parsed("{}");
+  EXPECT_EQ(scene.mac.os.major, 10);
+  EXPECT_EQ(scene.mac.os.minor, 13);
+  EXPECT_EQ(scene.mac.os.patch, 6);
+  ASSERT_EQ(scene.mac.screens.size(), 1u);
+  EXPECT_EQ(scene.mac.screens[0].size.width, 1440);
+  EXPECT_EQ(scene.mac.screens[0].size.height, 900);
+  EXPECT_EQ(scene.mac.languages, std::vector<std::string>{"en-US"});
+  EXPECT_TRUE(scene.mac.accessibilityTrusted);
+  EXPECT_TRUE(scene.mac.safariLocalizations.empty());
+  EXPECT_EQ(scene.mac.clock, 1767603600.0);  // 2026-01-05T09:00:00Z
+  EXPECT_TRUE(scene.defaults.empty());
+  EXPECT_TRUE(scene.browsers.empty());
+  // With no browser running, Finder is in front.
+  EXPECT_EQ(scene.frontmost, "com.apple.finder");
+  EXPECT_TRUE(scene.timeline.empty());
+  EXPECT_EQ(scene.until, 10.0);
+}
+
+TEST(SceneReading, ABrowserTakesItsDefaultsAndIsFrontmostWhenRunning) {
+  Scene scene = parsed(R"({
+    "mac": {"os": "10.14", "clock": "2026-12-01T10:00:00Z"},
+    "browsers": [
+      {"bundleIdentifier": "com.apple.SafariTechnologyPreview", "running": false},
+      {"bundleIdentifier": "com.apple.Safari",
+       "windows": [{"frame": [1, 2, 3, 4], "tabs": [{"title": "A"}, {"title": "B", "pinned": true, "label": "b"}]}]}
+    ]})");
+  EXPECT_EQ(scene.mac.os.minor, 14);
+  EXPECT_EQ(scene.mac.os.patch, 0);
+  EXPECT_EQ(scene.mac.clock, 1796119200.0);
+  ASSERT_EQ(scene.browsers.size(), 2u);
+  const auto& safari = scene.browsers[1];
+  EXPECT_EQ(safari.version, "11.1.2");
+  EXPECT_TRUE(safari.running);
+  EXPECT_FALSE(safari.safari11);
+  EXPECT_FALSE(safari.safari10);
+  EXPECT_EQ(safari.scripting, sim::SafariScripting::ok);
+  EXPECT_TRUE(scene.browsers[0].windows.empty());
+  ASSERT_EQ(safari.windows.size(), 1u);
+  const auto& window = safari.windows[0];
+  EXPECT_EQ(window.frame.origin.x, 1);
+  EXPECT_EQ(window.frame.size.height, 4);
+  EXPECT_FALSE(window.fullScreen);
+  ASSERT_EQ(window.tabs.size(), 2u);
+  EXPECT_FALSE(window.tabs[0].url);
+  EXPECT_FALSE(window.tabs[0].pinned);
+  EXPECT_TRUE(window.tabs[1].pinned);
+  EXPECT_EQ(window.tabs[1].label, "b");
+  // The first browser that runs is in front, not the first one listed.
+  EXPECT_EQ(scene.frontmost, "com.apple.Safari");
+}
+
+TEST(SceneReading, DefaultsKeepTheirPropertyListTypes) {
+  Scene scene = parsed(R"({"defaults": {
+    "count": 3, "ratio": 0.25, "whole": 2.0, "on": true, "name": "Alex",
+    "since": {"date": "2026-12-01T10:00:00Z"}, "blob": {"data": "AAEC/w=="},
+    "list": [1, "two"], "nested": {"date": 1, "other": 2}}})");
+  const auto& d = scene.defaults;
+  ASSERT_EQ(d.size(), 9u);
+  EXPECT_EQ(d.at("count").type(), PropertyList::Type::integer);
+  EXPECT_EQ(d.at("count").integer(), 3);
+  EXPECT_EQ(d.at("ratio").real(), 0.25);
+  // A number written with a fraction is a real even when the fraction is zero.
+  EXPECT_EQ(d.at("whole").type(), PropertyList::Type::real);
+  EXPECT_EQ(d.at("on").boolean(), true);
+  EXPECT_EQ(*d.at("name").string(), "Alex");
+  ASSERT_TRUE(d.at("since").date());
+  EXPECT_EQ(d.at("since").date()->timeIntervalSince1970(), 1796119200.0);
+  ASSERT_TRUE(d.at("blob").data());
+  EXPECT_EQ(*d.at("blob").data(), (NSData{0x00, 0x01, 0x02, 0xff}));
+  ASSERT_TRUE(d.at("list").array());
+  EXPECT_EQ(d.at("list").array()->at(0).type(), PropertyList::Type::integer);
+  EXPECT_EQ(d.at("list").array()->at(1).type(), PropertyList::Type::string);
+  // Only an object with the one key "date" is a date.
+  ASSERT_TRUE(d.at("nested").dictionary());
+  EXPECT_EQ(d.at("nested").dictionary()->at("date").integer(), 1);
+}
+
+TEST(SceneReading, TheTimelineRunsByTimeAndWindowActionsGoToTheFirstBrowser) {
+  Scene scene = parsed(R"({
+    "browsers": [{"bundleIdentifier": "com.apple.Safari", "windows": [{"frame": [0, 0, 800, 600]}]}],
+    "timeline": [
+      {"at": 2, "do": "snapshot", "name": "late"},
+      {"at": 1, "do": "selectTab", "window": 0, "tab": 0},
+      {"at": 2, "do": "setDefault", "key": "logVerbosity", "value": null},
+      {"at": 0, "do": "moveWindow", "window": 0, "to": [5, 6]},
+      {"at": 1, "do": "click", "point": [10, 20], "button": "right"}
+    ]})");
+  ASSERT_EQ(scene.timeline.size(), 5u);
+  std::vector<std::string> order;
+  for (const auto& a : scene.timeline) order.push_back(a.field);
+  EXPECT_EQ(order, (std::vector<std::string>{"timeline[3]", "timeline[1]", "timeline[4]", "timeline[0]",
+                                             "timeline[2]"}));
+  EXPECT_EQ(scene.timeline[0].browser, "com.apple.Safari");
+  ASSERT_TRUE(scene.timeline[0].origin);
+  EXPECT_EQ(scene.timeline[0].origin->x, 5);
+  EXPECT_EQ(scene.timeline[2].mouseButton, sim::MouseButton::right);
+  EXPECT_EQ(scene.timeline[4].kind, ActionKind::setDefault);
+  EXPECT_FALSE(scene.timeline[4].value);  // null removes the key
+}
+
+// A scene the host cannot use ends it with status 2 and one line that names the file and the
+// field, before anything is written.
+struct Malformed {
+  const char* name;
+  const char* scene;
+  const char* field;    // empty: no field (the text is no JSON)
+  const char* message;  // a part of the message
+};
+
+const Malformed kMalformed[] = {
+    {"not JSON", R"({"until": })", "", "not valid JSON"},
+    {"not an object", R"([])", "(scene)", "must be an object"},
+    {"unknown top-level field", R"({"untill": 3})", "untill", "is not a known field"},
+    {"unknown action", R"({"timeline": [{"at": 1, "do": "dance"}]})", "timeline[0].do", "\"dance\" is no timeline action"},
+    {"field the action does not take", R"({"timeline": [{"at": 1, "do": "snapshot", "name": "a", "window": 0}]})",
+     "timeline[0].window", "is not a known field"},
+    {"missing time", R"({"timeline": [{"do": "grantAccessibility"}]})", "timeline[0].at", "is missing"},
+    {"negative time", R"({"timeline": [{"at": -1, "do": "grantAccessibility"}]})", "timeline[0].at", "negative"},
+    {"unknown scripting answer",
+     R"({"browsers": [{"bundleIdentifier": "com.apple.Safari", "scripting": "maybe"}]})", "browsers[0].scripting",
+     "\"maybe\""},
+    {"unknown mouse button",
+     R"({"timeline": [{"at": 0, "do": "click", "point": [1, 2], "button": "middle"}]})", "timeline[0].button",
+     "\"middle\""},
+    {"unknown browser", R"({"browsers": [{"bundleIdentifier": "org.mozilla.firefox"}]})",
+     "browsers[0].bundleIdentifier", "\"org.mozilla.firefox\""},
+    {"browser given twice",
+     R"({"browsers": [{"bundleIdentifier": "com.apple.Safari"}, {"bundleIdentifier": "com.apple.Safari"}]})",
+     "browsers[1].bundleIdentifier", "twice"},
+    {"frontmost names nothing", R"({"frontmost": "com.apple.Safari"})", "frontmost", "no browser of the scene"},
+    {"rectangle of three numbers",
+     R"({"browsers": [{"bundleIdentifier": "com.apple.Safari", "windows": [{"frame": [0, 0, 10]}]}]})",
+     "browsers[0].windows[0].frame", "[x, y, width, height]"},
+    {"window index out of range",
+     R"({"browsers": [{"bundleIdentifier": "com.apple.Safari", "windows": [{"frame": [0, 0, 800, 600]}]}],
+         "timeline": [{"at": 1, "do": "focusWindow", "window": 1}]})",
+     "timeline[0].window", "window 1 of \"com.apple.Safari\" does not exist"},
+    {"window closed before",
+     R"({"browsers": [{"bundleIdentifier": "com.apple.Safari", "windows": [{"frame": [0, 0, 800, 600]}]}],
+         "timeline": [{"at": 2, "do": "selectTab", "window": 0, "tab": 0},
+                      {"at": 1, "do": "closeWindow", "window": 0}]})",
+     "timeline[0].window", "does not exist then"},
+    {"tab closed before",
+     R"({"browsers": [{"bundleIdentifier": "com.apple.Safari",
+                       "windows": [{"frame": [0, 0, 800, 600], "tabs": [{"title": "a"}, {"title": "b"}]}]}],
+         "timeline": [{"at": 1, "do": "closeTab", "window": 0, "tab": 0},
+                      {"at": 2, "do": "setTitle", "window": 0, "tab": 1, "title": "c"}]})",
+     "timeline[1].tab", "tab 1 does not exist then"},
+    {"browser not running",
+     R"({"browsers": [{"bundleIdentifier": "com.apple.Safari", "running": false, "windows": [{"frame": [0, 0, 8, 6]}]}],
+         "timeline": [{"at": 1, "do": "focusWindow", "window": 0}]})",
+     "timeline[0].window", "is not running then"},
+    {"toolbar button out of range",
+     R"({"browsers": [{"bundleIdentifier": "com.apple.Safari", "windows": [{"frame": [0, 0, 800, 600]}]}],
+         "timeline": [{"at": 1, "do": "showPopover", "window": 0, "button": 6, "frame": [0, 0, 1, 1]}]})",
+     "timeline[0].button", "the toolbar has 6 buttons"},
+    {"missing icon file",
+     R"({"browsers": [{"bundleIdentifier": "com.apple.Safari",
+                       "stores": {"safari11": [{"url": "https://a/", "icon": {"file": "icons/none.ico"}}]}}]})",
+     "browsers[0].stores.safari11[0].icon.file", "no file at"},
+    {"Safari 10 store for the Technology Preview",
+     R"({"browsers": [{"bundleIdentifier": "com.apple.SafariTechnologyPreview", "stores": {"safari10": []}}]})",
+     "browsers[0].stores.safari10", "no Safari 10 store"},
+    {"page twice in a store",
+     R"({"browsers": [{"bundleIdentifier": "com.apple.Safari", "stores": {"safari11": [
+         {"url": "https://a/", "icon": {"color": "#fff"}}, {"url": "https://a/", "icon": {"color": "#000"}}]}}]})",
+     "browsers[0].stores.safari11[1].url", "twice"},
+    {"bad colour",
+     R"({"browsers": [{"bundleIdentifier": "com.apple.Safari", "stores": {"safari11": [
+         {"url": "https://a/", "icon": {"color": "red"}}]}}]})",
+     "browsers[0].stores.safari11[0].icon.color", "\"red\""},
+    {"bad date", R"({"defaults": {"since": {"date": "yesterday"}}})", "defaults.since.date", "ISO 8601"},
+    {"date a property list cannot hold", R"({"defaults": {"since": {"date": "2100-01-01T00:00:00Z"}}})",
+     "defaults.since.date", "1933 to 2069"},
+    {"bad base64", R"({"defaults": {"blob": {"data": "AAE"}}})", "defaults.blob.data", "base64"},
+    {"null default", R"({"defaults": {"gone": null}})", "defaults.gone", "cannot be a user default"},
+    {"snapshot name twice",
+     R"({"timeline": [{"at": 1, "do": "snapshot", "name": "a"}, {"at": 2, "do": "snapshot", "name": "a"}]})",
+     "timeline[1].name", "earlier snapshot"},
+    {"snapshot name outside the folder", R"({"timeline": [{"at": 1, "do": "snapshot", "name": "../a"}]})",
+     "timeline[0].name", "cannot name files"},
+    {"alert buttons count from 1", R"({"timeline": [{"at": 1, "do": "answerAlert", "button": 0}]})",
+     "timeline[0].button", "counts from 1"},
+    {"activating an application the scene lacks",
+     R"({"timeline": [{"at": 1, "do": "activate", "bundleIdentifier": "com.apple.mail"}]})",
+     "timeline[0].bundleIdentifier", "no application of the scene"},
+    {"bad OS version", R"({"mac": {"os": "ten"}})", "mac.os", "\"ten\""},
+};
+
+class MalformedScene : public ::testing::TestWithParam<Malformed> {};
+
+TEST_P(MalformedScene, EndsWithStatus2AndOneMessageBeforeWritingAnything) {
+  const Malformed& c = GetParam();
+  testing_support::TemporaryFolder folder;
+  const auto scenePath = folder.path() / "scene.json";
+  std::ofstream(scenePath) << c.scene;
+  const auto out = folder.path() / "out";
+  const std::string sceneArg = scenePath.string(), outArg = out.string();
+  const char* argv[] = {"tablanternworks", sceneArg.c_str(), "--out", outArg.c_str()};
+
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int status = host::runHost(4, argv);
+  const std::string standardError = testing::internal::GetCapturedStderr();
+  const std::string standardOutput = testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(status, 2);
+  const std::string prefix = "tablanternworks: " + sceneArg + ": " +
+                             (std::string(c.field).empty() ? "" : std::string(c.field) + ": ");
+  EXPECT_TRUE(standardError.starts_with(prefix)) << standardError;
+  EXPECT_NE(standardError.find(c.message), std::string::npos) << standardError;
+  EXPECT_EQ(std::count(standardError.begin(), standardError.end(), '\n'), 1) << standardError;
+  EXPECT_EQ(standardOutput, "");
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedScene, ::testing::ValuesIn(kMalformed),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           }
+                           return name;
+                         });
+
+TEST(SceneReading, AnIconFileIsFoundBesideTheScene) {
+  testing_support::TemporaryFolder folder;
+  std::filesystem::create_directories(folder.path() / "icons");
+  std::ofstream(folder.path() / "icons" / "old.ico", std::ios::binary) << std::string("\x00\x01\x02", 3);
+  const auto scenePath = folder.path() / "scene.json";
+  std::ofstream(scenePath) << R"({"browsers": [{"bundleIdentifier": "com.apple.Safari",
+      "stores": {"safari10": [{"url": "http://old.example.org/", "icon": {"file": "icons/old.ico"}}]}}]})";
+  auto result = host::readScene(scenePath);
+  ASSERT_TRUE(std::holds_alternative<Scene>(result)) << std::get<SceneError>(result).text();
+  const auto& entry = std::get<Scene>(result).browsers[0].safari10->at(0);
+  ASSERT_TRUE(entry.icon.bytes);
+  EXPECT_EQ(*entry.icon.bytes, (std::vector<std::uint8_t>{0, 1, 2}));
+}
+
+TEST(SceneReading, AMissingSceneFileEndsWithStatus2) {
+  const char* argv[] = {"tablanternworks", "/nonexistent/scene.json", "--out", "/nonexistent/out"};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(host::runHost(4, argv), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "tablanternworks: /nonexistent/scene.json: cannot be read\n");
+}
+
+TEST(SceneReading, TheShippedDefaultSceneReads) {
+  Scene scene = parsed(host::defaultSceneText());
+  ASSERT_EQ(scene.browsers.size(), 1u);
+  EXPECT_EQ(scene.browsers[0].windows.size(), 2u);
+  EXPECT_TRUE(scene.browsers[0].safari11);
+  EXPECT_FALSE(scene.timeline.empty());
+}
+
+}  // namespace
