@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/foundation/NSCache.h"
 #include "platform/graphics/NSImage.h"
 
 class FaviconCache {
@@ -38,5 +39,24 @@ std::pair<std::string, std::string> hostPatterns(const std::string& host);
 
 // An image-cache entry's cost: its area in points, truncated, at least 1.
 std::size_t imageCost(const NSImage& image);
+
+
+// The ID-cache step every store takes before its image lookup: a cached identifier (or the miss
+// marker) answers without SQL; a fetched identifier stays cached whether or not its image loads;
+// a miss is kept, as the marker, only by a store that caches misses.
+template <class ImageID, class FetchID, class FetchImage>
+std::shared_ptr<NSImage> iconThroughIDCache(NSCache<std::string, ImageID>& idCache,
+                                            const std::string& key, const ImageID& missMarker,
+                                            bool cacheFetchMisses, FetchID&& fetchID,
+                                            FetchImage&& fetchImageWithID) {
+  if (auto cached = idCache.objectForKey(key)) return fetchImageWithID(*cached);
+  std::optional<ImageID> imageID = fetchID();
+  if (!imageID) {
+    if (cacheFetchMisses) idCache.setObject(missMarker, key, 1);
+    return nullptr;
+  }
+  idCache.setObject(*imageID, key, 1);
+  return fetchImageWithID(*imageID);
+}
 
 }  // namespace favicon_lookup

@@ -32,6 +32,13 @@ SQLiteFaviconBlobCache::SQLiteFaviconBlobCache(std::unique_ptr<SQLiteConnection>
   imageIDToImageCache_.setTotalCostLimit(10000000);
 }
 
+template <class FetchID>
+std::shared_ptr<NSImage> SQLiteFaviconBlobCache::iconForKey(const std::string& key, FetchID&& fetch) {
+  return favicon_lookup::iconThroughIDCache(
+      domainAndURLToImageIDCache_, key, missMarker, cacheFetchMisses_, fetch,
+      [this](const auto& imageID) { return fetchImageWithID(imageID); });
+}
+
 std::shared_ptr<NSImage> SQLiteFaviconBlobCache::iconForURL(const std::string& url,
                                                             bool urlIsAlreadyEscaped) {
   return iconForKey(url, [&] { return fetchImageIDForURL(url, urlIsAlreadyEscaped); });
@@ -41,18 +48,6 @@ std::shared_ptr<NSImage> SQLiteFaviconBlobCache::iconForDomain(const std::string
   return iconForKey(domain, [&] { return fetchImageIDForDomain(domain); });
 }
 
-std::shared_ptr<NSImage> SQLiteFaviconBlobCache::iconForKey(
-    const std::string& key, const std::function<std::optional<std::int64_t>()>& fetch) {
-  if (auto cached = domainAndURLToImageIDCache_.objectForKey(key)) return fetchImageWithID(*cached);
-  auto imageID = fetch();
-  if (!imageID) {
-    if (cacheFetchMisses_) domainAndURLToImageIDCache_.setObject(missMarker, key, 1);
-    return nullptr;
-  }
-  // The ID stays cached whether or not its image loads.
-  domainAndURLToImageIDCache_.setObject(*imageID, key, 1);
-  return fetchImageWithID(*imageID);
-}
 
 std::optional<std::int64_t> SQLiteFaviconBlobCache::fetchImageIDForURL(const std::string& url,
                                                                        bool urlIsAlreadyEscaped) {

@@ -40,9 +40,9 @@ class SQLiteFaviconBlobCache final : public FaviconCache {
   std::optional<std::int64_t> fetchImageIDForURL(const std::string& url, bool urlIsAlreadyEscaped);
   std::optional<std::int64_t> fetchImageIDForDomain(const std::string& domain);
   std::shared_ptr<NSImage> fetchImageWithID(std::int64_t imageID);
-  // The lookup both public operations share once the key missed the ID cache.
-  std::shared_ptr<NSImage> iconForKey(const std::string& key,
-                                      const std::function<std::optional<std::int64_t>()>& fetch);
+  // The lookup both public operations share: the ID cache, then `fetch` on a miss.
+  template <class FetchID>
+  std::shared_ptr<NSImage> iconForKey(const std::string& key, FetchID&& fetch);
 
   NSCache<std::string, std::int64_t> domainAndURLToImageIDCache_;
   NSCache<std::int64_t, std::shared_ptr<NSImage>> imageIDToImageCache_;

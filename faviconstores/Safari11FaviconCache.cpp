@@ -58,6 +58,13 @@ Safari11FaviconCache::Safari11FaviconCache(std::unique_ptr<SQLiteConnection> saf
   imageIDToImageCache_.setTotalCostLimit(10000000);
 }
 
+template <class FetchID>
+std::shared_ptr<NSImage> Safari11FaviconCache::iconForKey(const std::string& key, FetchID&& fetch) {
+  return favicon_lookup::iconThroughIDCache(
+      domainAndURLToImageIDCache_, key, missMarker, cacheFetchMisses_, fetch,
+      [this](const auto& imageID) { return fetchImageWithID(imageID); });
+}
+
 std::shared_ptr<NSImage> Safari11FaviconCache::iconForURL(const std::string& url,
                                                           bool urlIsAlreadyEscaped) {
   return iconForKey(url, [&] { return fetchImageIDForURL(url, urlIsAlreadyEscaped); });
@@ -67,18 +74,6 @@ std::shared_ptr<NSImage> Safari11FaviconCache::iconForDomain(const std::string& 
   return iconForKey(domain, [&] { return fetchImageIDForDomain(domain); });
 }
 
-std::shared_ptr<NSImage> Safari11FaviconCache::iconForKey(
-    const std::string& key, const std::function<std::optional<std::string>()>& fetch) {
-  if (auto cached = domainAndURLToImageIDCache_.objectForKey(key)) return fetchImageWithID(*cached);
-  auto imageID = fetch();
-  if (!imageID) {
-    if (cacheFetchMisses_) domainAndURLToImageIDCache_.setObject(missMarker, key, 1);
-    return nullptr;
-  }
-  // The identifier stays cached whether or not its file loads.
-  domainAndURLToImageIDCache_.setObject(*imageID, key, 1);
-  return fetchImageWithID(*imageID);
-}
 
 std::optional<std::string> Safari11FaviconCache::fetchImageIDForURL(const std::string& url,
                                                                     bool urlIsAlreadyEscaped) {

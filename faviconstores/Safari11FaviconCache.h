@@ -39,9 +39,9 @@ class Safari11FaviconCache final : public FaviconCache {
   std::optional<std::string> fetchImageIDForURL(const std::string& url, bool urlIsAlreadyEscaped);
   std::optional<std::string> fetchImageIDForDomain(const std::string& domain);
   std::shared_ptr<NSImage> fetchImageWithID(const std::string& imageID);
-  // The lookup both public operations share once the key missed the ID cache.
-  std::shared_ptr<NSImage> iconForKey(const std::string& key,
-                                      const std::function<std::optional<std::string>()>& fetch);
+  // The lookup both public operations share: the ID cache, then `fetch` on a miss.
+  template <class FetchID>
+  std::shared_ptr<NSImage> iconForKey(const std::string& key, FetchID&& fetch);
 
   NSCache<std::string, std::string> domainAndURLToImageIDCache_;
   NSCache<std::string, std::shared_ptr<NSImage>> imageIDToImageCache_;

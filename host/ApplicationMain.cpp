@@ -1,12 +1,23 @@
 #include "host/ApplicationMain.h"
 
+#include "app/AppDelegate.h"
+#include "app/PreferencesViewController.h"
+#include "app/PreferencesWindowController.h"
+#include "overlay/OverlayViewController.h"
+#include "overlay/OverlayWindow.h"
 #include "platform/appkit/InterfaceClasses.h"
 #include "platform/appkit/NSApplicationMain.h"
 
 namespace {
 
 // Every class "Main" names by a name of this application's own.
-void registerApplicationClasses() {}
+void registerApplicationClasses() {
+  registerInterfaceClass<AppDelegate>("AppDelegate");
+  registerInterfaceClass<PreferencesWindowController>("PreferencesWindowController");
+  registerInterfaceClass<PreferencesViewController>("PreferencesViewController");
+  registerInterfaceClass<OverlayWindow>("OverlayWindow");
+  registerInterfaceClass<OverlayViewController>("OverlayViewController");
+}
 
 }  // namespace
 

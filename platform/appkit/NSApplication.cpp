@@ -97,6 +97,11 @@ void NSApplication::orderFrontStandardAboutPanelWithOptions(
   panel.version = "Version " + infoText("CFBundleShortVersionString") + " (" + infoText("CFBundleVersion") + ")";
   if (auto credits = options.find(NSAboutPanelOptionCredits); credits != options.end()) {
     panel.credits = credits->second.string();
+    for (const auto& run : credits->second.runs()) {
+      auto link = run.attributes.find(NSLinkAttributeName);
+      if (link == run.attributes.end()) continue;
+      if (const auto* target = std::get_if<std::string>(&link->second)) panel.creditsLinks.push_back(*target);
+    }
   }
   sim::Mac::current().service<sim::Panels>().recordAboutPanel(std::move(panel));
 }

@@ -22,6 +22,7 @@ struct AboutPanelRecord {
   std::string applicationName;
   std::string version;  // as the panel writes it: "Version 1.0 (1)"
   std::string credits;  // the credits' text, or empty
+  std::vector<std::string> creditsLinks;  // the credits' link targets, in text order
 };
 
 class Panels {

@@ -321,6 +321,8 @@ void Safari::handleMouse(int windowID, const MouseEvent& event) {
   }
 }
 
+void Safari::postAccessibilityNotice(const SafariNotice& notice) { accessibility_->post(notice); }
+
 std::size_t Safari::accessibilityReadCount() const { return accessibility_->tree()->readCount(); }
 
 void Safari::setAccessibilityAnswerDelay(double seconds) {

@@ -24,6 +24,7 @@ namespace sim {
 
 class Mac;
 struct MouseEvent;
+struct SafariNotice;
 class SafariAccessibility;
 class SafariScriptingAnswers;
 struct SafariWindowLayout;
@@ -126,6 +127,10 @@ class Safari {
   void hidePopover(int windowID);
   int addScrollArea(CGRect frame);
   void removeScrollArea(int scrollAreaID);
+
+  // Posts one notification as the real Safari sometimes does on its own (a tab that slides
+  // while the model shows no change), for tests of what the observers hear.
+  void postAccessibilityNotice(const SafariNotice& notice);
 
   // A mouse event the window server routed to one of its windows.
   void handleMouse(int windowID, const MouseEvent& event);

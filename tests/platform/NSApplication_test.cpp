@@ -21,6 +21,15 @@ using testing::HasSubstr;
 class NSApplicationTest : public testing_support::SimulatedMacTest {
  protected:
   sim::Applications& applications() { return mac().service<sim::Applications>(); }
+
+  // The built bundle, with a "Main" of platform classes only: the application's own classes
+  // are registered by its main function, which this layer's tests do not link.
+  bool installBuiltBundle() {
+    return sim::installApplicationBundle(mac(), testing_support::builtApplicationBundle()) &&
+           mac().disk().writeFileAtomically(std::string(sim::kApplicationBundlePath) +
+                                                "/Contents/Resources/Main.storyboard",
+                                            R"({"application": {"objects": []}, "scenes": []})");
+  }
 };
 
 class KeyLog : public NSObject, public NSWindowDelegate {
@@ -86,7 +95,7 @@ TEST_F(NSApplicationTest, TerminateAnnouncesItselfThenEndsTheProcessWithStatusZe
 }
 
 TEST_F(NSApplicationTest, BuiltBundleLaunchesAsAnAccessoryApplicationWithItsResources) {
-  ASSERT_TRUE(sim::installApplicationBundle(mac(), testing_support::builtApplicationBundle()));
+  ASSERT_TRUE(installBuiltBundle());
   EXPECT_EQ(sim::launchApplicationBundle(mac(), NSApplicationMain), 0);
   auto process = mac().processes().thisApplication();
   ASSERT_TRUE(process);
@@ -103,7 +112,7 @@ TEST_F(NSApplicationTest, BuiltBundleLaunchesAsAnAccessoryApplicationWithItsReso
 }
 
 TEST_F(NSApplicationTest, LaunchingAgainEndsTheRunningInstanceAndStartsClean) {
-  sim::installApplicationBundle(mac(), testing_support::builtApplicationBundle());
+  installBuiltBundle();
   sim::launchApplicationBundle(mac(), NSApplicationMain);
   auto firstPid = mac().processes().thisApplication()->pid;
   std::weak_ptr<NSApplication> first = NSApplication::sharedApplication();
@@ -120,7 +129,7 @@ TEST_F(NSApplicationTest, LaunchingAgainEndsTheRunningInstanceAndStartsClean) {
 }
 
 TEST_F(NSApplicationTest, AboutPanelShowsTheBundlesNameVersionAndTheCredits) {
-  sim::installApplicationBundle(mac(), testing_support::builtApplicationBundle());
+  installBuiltBundle();
   sim::launchApplicationBundle(mac(), NSApplicationMain);
   NSApplication::sharedApplication()->orderFrontStandardAboutPanelWithOptions(
       {{NSAboutPanelOptionCredits, NSAttributedString("Made by Ferlan.\n")}});

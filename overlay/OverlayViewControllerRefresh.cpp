@@ -1,0 +1,6 @@
+// Where the controller's refresh hands over to the flavour's display manager.
+
+#include "overlay/OverlayViewController.h"
+
+void OverlayViewController::refreshWith(IconDisplayManager&, const std::shared_ptr<NSRunningApplication>&,
+                                        long, std::vector<std::string>&) {}
