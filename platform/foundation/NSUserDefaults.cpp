@@ -220,6 +220,9 @@ void NSUserDefaults::changed(const std::string& key) {
 
 void NSUserDefaults::persist() {
   auto& mac = sim::Mac::current();
+  // After `exit` nothing of the application runs on the platform; the simulated process only
+  // releases its objects, and their writes are not the application's.
+  if (auto application = mac.processes().thisApplication(); application && application->exiting) return;
   auto& disk = mac.disk();
   if (setAsidePending_) {
     // The damaged file keeps its bytes beside the new one, under the first free name.

@@ -18,5 +18,6 @@ void exitProcess(int status) {
   for (const auto* window : server.windowsFrontToBack()) {
     if (window->owner == application->pid) server.window(window->windowNumber)->visible = false;
   }
+  application->exiting = true;
   mac.processes().terminate(application->pid);
 }

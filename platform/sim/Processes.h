@@ -19,6 +19,9 @@ struct Process {
   std::string bundleIdentifier;  // may be empty: not every process has one
   std::string bundlePath;        // macOS path of the bundle folder, or empty
   bool isThisApplication = false;
+  // Ended through `exit`: the platform runs no teardown then, so what teardown would still write
+  // (user defaults) never reaches the disk.
+  bool exiting = false;
   ProcessState state;
 };
 

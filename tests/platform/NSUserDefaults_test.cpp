@@ -7,6 +7,8 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/foundation/ProcessExit.h"
+#include "platform/foundation/ProcessWide.h"
 #include "platform/sim/SystemLog.h"
 #include "tests/support/PropertyListPrinting.h"
 #include "tests/support/SimulatedMac.h"
@@ -265,6 +267,36 @@ TEST_F(NSUserDefaultsTest, ARelaunchStartsWithoutObservers) {
   relaunchApplication();
   defaults().setInteger(1, "logVerbosity");
   EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Something of the application that writes a default when it is torn down.
+struct WritesWhenReleased {
+  ~WritesWhenReleased() { NSUserDefaults::standardUserDefaults().setBool(true, "writtenAtTeardown"); }
+};
+struct WritesWhenReleasedTag;
+
+class TeardownWritesTest : public testing_support::SimulatedMacTest {};
+
+// On the platform `exit` runs no teardown at all; a process that ends otherwise does.
+TEST_F(TeardownWritesTest, TeardownAfterExitWritesNothingButAnOrdinaryEndDoes) {
+  for (bool throughExit : {true, false}) {
+    SCOPED_TRACE(throughExit ? "exit" : "terminated");
+    NSUserDefaults::standardUserDefaults().removeObjectForKey("writtenAtTeardown");
+    NSUserDefaults::standardUserDefaults().setBool(true, "writtenBefore");
+    processWide<WritesWhenReleasedTag>([] { return std::make_shared<WritesWhenReleased>(); });
+    if (throughExit) {
+      exitProcess(0);
+      launchApplication();
+    } else {
+      relaunchApplication();
+    }
+    EXPECT_TRUE(NSUserDefaults::standardUserDefaults().boolForKey("writtenBefore"));
+    EXPECT_EQ(NSUserDefaults::standardUserDefaults().boolForKey("writtenAtTeardown"), !throughExit);
+  }
 }
 
 }  // namespace
