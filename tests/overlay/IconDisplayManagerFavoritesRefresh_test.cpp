@@ -176,6 +176,28 @@ TEST_F(FavoritesRefreshTest, TheBarIsALowGroupFirstAndOnlyThenAChildNamedLikeIt)
   }
 }
 
+TEST_F(FavoritesRefreshTest, SafarisBarIsFoundByItsLocalizedNameWhenItIsNoGroup) {
+  auto store = std::make_shared<RecordingStore>();
+  store->answer("http://www.example.com/", squareIcon());
+  makeDisplayManager({store}, {"Tab bar"}, {"Favorites bar", "Favoriten"});
+  launchSafari({{CGRectMake(100, 60, 1200, 800), false, {{"Beispiel", "https://www.example.com/"}},
+                 {{"Beispiel", "www.example.com/"}}}});
+  safari->favoritesBarDescription = "Favoritenleiste";
+  placeOverlayOverSafari();
+  const auto windowChildren = frontWindowChildren();
+  firstWith(windowChildren, NSAccessibilityGroupRole)
+      ->node()
+      ->redefineAttribute("AXRole", [] { return AXAttributeValue::fromText("AXUnknown"); });
+
+  refresh(windowChildren);
+
+  const auto layout = frontLayout();
+  EXPECT_EQ(controller->favoritesBarFrame, layout.favoritesBar);
+  const CGRect button = layout.favoriteButtons.at(0).frame;
+  EXPECT_THAT(iconScreenFrames(*bookmarkContainer),
+              ElementsAre(CGRectMake(button.origin.x - 6, button.origin.y + 3, 12, 12)));
+}
+
 TEST_F(FavoritesRefreshTest, EveryButtonIsHandledAndSkippedOnesSayWhy) {
   auto store = std::make_shared<RecordingStore>();
   const auto icon = squareIcon();
