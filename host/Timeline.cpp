@@ -41,21 +41,28 @@ std::shared_ptr<NSControl> findControl(const std::shared_ptr<NSView>& view, cons
   return nullptr;
 }
 
-void clickControl(SceneWorld& world, const std::string& name) {
-  if (applicationRunning(world)) {
-    for (const auto& window : NSApplication::sharedApplication()->windows()) {
-      if (!window->isVisible()) continue;
-      auto control = findControl(window->contentView(), name);
-      if (!control) continue;
-      if (auto button = std::dynamic_pointer_cast<NSButton>(control)) {
-        button->performClick(nullptr);
-      } else if (control->isEnabled()) {
-        control->sendAction(control->action(), control->target());
-      }
-      return;
-    }
+// The control a user could click: shown in a visible window of the application.
+NSControl* shownControl(SceneWorld& world, const std::string& name) {
+  if (!applicationRunning(world)) return nullptr;
+  for (const auto& window : NSApplication::sharedApplication()->windows()) {
+    if (!window->isVisible()) continue;
+    if (auto control = findControl(window->contentView(), name)) return control.get();
   }
-  world.mac.note("no control \"" + name + "\" is shown to click");
+  return nullptr;
+}
+
+void clickControl(SceneWorld& world, const std::string& name) {
+  // Held by its window only, so a click that quits the application ends it with its process.
+  NSControl* control = shownControl(world, name);
+  if (!control) {
+    world.mac.note("no control \"" + name + "\" is shown to click");
+    return;
+  }
+  if (auto* button = dynamic_cast<NSButton*>(control)) {
+    button->performClick(nullptr);
+  } else if (control->isEnabled()) {
+    control->sendAction(control->action(), control->target());
+  }
 }
 
 void setDefault(SceneWorld& world, const SceneAction& action) {
@@ -90,7 +97,10 @@ bool applicationRunning(const SceneWorld& world) { return world.mac.processes().
 void launchApplication(SceneWorld& world) { sim::launchApplicationBundle(world.mac, applicationMain); }
 
 void quitApplication(SceneWorld& world) {
-  if (applicationRunning(world)) NSApplication::sharedApplication()->terminate(nullptr);
+  if (!applicationRunning(world)) return;
+  // The host holds no reference of its own: the application's objects end with its process.
+  NSApplication* application = NSApplication::sharedApplication().get();
+  application->terminate(nullptr);
 }
 
 std::string runAction(SceneWorld& world, const SceneAction& action, const std::filesystem::path& output) {

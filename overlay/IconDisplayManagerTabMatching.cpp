@@ -13,6 +13,7 @@
 #include "platform/foundation/Graphemes.h"
 #include "platform/foundation/MediaTime.h"
 #include "platform/graphics/NSImage.h"
+#include "platform/graphics/RectDescription.h"
 
 namespace {
 
@@ -41,11 +42,6 @@ struct CacheEntry {
 };
 
 std::string mediaTime() { return doubleDescription(CACurrentMediaTime()); }
-
-std::string rectDescription(const NSRect& rect) {
-  return "(" + doubleDescription(rect.origin.x) + ", " + doubleDescription(rect.origin.y) + ", " +
-         doubleDescription(rect.size.width) + ", " + doubleDescription(rect.size.height) + ")";
-}
 
 // A Boolean, or a number that is 0 or 1, as accessibility hands out truth values.
 std::optional<bool> truthValue(const std::optional<AXAttributeValue>& value) {

@@ -83,10 +83,14 @@ void NSApplication::activationChanged(bool active) {
 std::shared_ptr<NSWindow> NSApplication::keyWindow() const { return platform_detail::keyWindowState().key.lock(); }
 
 void NSApplication::terminate(const id&) {
-  auto self = shared_from_this();
-  NSNotification notification{NSApplicationWillTerminateNotification, self, nullptr};
-  if (auto delegate = this->delegate()) delegate->applicationWillTerminate(notification);
-  NSNotificationCenter::defaultCenter().postNotification(notification);
+  {
+    auto self = shared_from_this();
+    NSNotification notification{NSApplicationWillTerminateNotification, self, nullptr};
+    if (auto delegate = this->delegate()) delegate->applicationWillTerminate(notification);
+    NSNotificationCenter::defaultCenter().postNotification(notification);
+  }
+  // The references above are gone first: the application's objects end with its process, while
+  // the process-wide state their teardown asks for still exists.
   exitProcess(0);
 }
 

@@ -23,6 +23,9 @@
 #include "platform/sim/Safari.h"
 #include "tests/support/FaviconStores.h"
 #include "tests/support/IconImages.h"
+#include "tests/overlay/BarRefreshTest.h"
+#include "platform/appkit/NSApplication.h"
+#include "platform/foundation/ProcessWide.h"
 #include "tests/support/SimulatedMac.h"
 
 // Rectangles print as the log does, so a failing frame comparison reads plainly.
@@ -527,6 +530,96 @@ TEST_F(TabMatchingTest, NoTabsAndNoIconsStillEndWithTheCount) {
   EXPECT_TRUE(icons().empty());
   EXPECT_EQ(withoutTimes(messages).back(), "refreshTabFavicons end with 0 tab icons drawn");
   EXPECT_TRUE(startsWith(messages[messages.size() - 2], "refreshTabFavicons inspecting tab: urlString = "));
+}
+
+// Whole tab refreshes, as the controller runs them every two seconds.
+class WholeRefreshTest : public bar_refresh_test::BarRefreshTest {
+ protected:
+  std::vector<std::shared_ptr<FaviconCache>> stores() {
+    std::vector<std::shared_ptr<FaviconCache>> list;
+    if (auto s11 = safari11FaviconCache()) list.push_back(s11);
+    return list;
+  }
+  // One refresh as the controller runs it: the tab icons go back to the pool first.
+  std::size_t refresh() {
+    controller->removeTabIconViews();
+    const auto before = safari->appleEventCount;
+    std::vector<std::string> messages;
+    manager->refreshTabFavicons(controller, overlayWindow, safariApplication, 0, messages);
+    return safari->appleEventCount - before;
+  }
+  // The overlay as the interface file makes it, in this launch of the application.
+  void makeOverlay() {
+    controller = std::make_shared<OverlayViewController>();
+    controller->initWithNibName(std::nullopt, nullptr);
+    auto view = std::make_shared<NSView>(CGRectMake(0, 0, 400, 300));
+    controller->setView(view);
+    tabContainer = container(*view);
+    bookmarkContainer = container(*view);
+    controller->setTabIconContainer(tabContainer);
+    controller->setBookmarkIconContainer(bookmarkContainer);
+    overlayWindow = NSWindow::windowWithContentRect<OverlayWindow>(CGRectMake(0, 0, 400, 300),
+                                                                  NSWindowStyleMaskBorderless);
+    overlayWindow->setContentViewController(controller);
+  }
+};
+
+TEST_F(WholeRefreshTest, ARefreshCostsTwoEventsWhenEveryWindowIsDueAndTwoPerTabOtherwise) {
+  testing_support::Safari11Store store;
+  store.addPage("https://one.example/", "u1");
+  store.addIconFile("u1", makePNG(16, 16));
+  store.addPage("https://three.example/", "u3");
+  store.addIconFile("u3", makePNG(16, 16));
+  makeDisplayManager(stores());
+  launchSafari({{kWindowFrame, false,
+                 {{"One", "https://one.example/", true}, {"Two", "https://two.example/"},
+                  {"Three", "https://three.example/"}}},
+                {CGRectMake(50, 50, 600, 400), false, {{"Back", "https://back.example/"}}}});
+
+  // Every refresh puts the same icons at the same screen points: 4 points right of each 400-point
+  // tab's left edge and 3 above the tab bar's bottom.
+  const std::vector<CGRect> expected = {CGRectMake(104, 765, 16, 16), CGRectMake(904, 765, 16, 16)};
+  struct Step {
+    double at;           // seconds after the first refresh
+    std::size_t events;  // every window: 2; the front window alone: 1 + 1 + 2 per tab
+  };
+  double last = 0;
+  for (const auto& step : {Step{0, 2}, Step{2, 8}, Step{4, 8}, Step{8, 8}, Step{10, 2}, Step{12, 8}}) {
+    SCOPED_TRACE(step.at);
+    runLoop().runFor(step.at - last);
+    last = step.at;
+    EXPECT_EQ(refresh(), step.events);
+    EXPECT_EQ(iconScreenFrames(*tabContainer), expected);
+  }
+  // The views went round through the pool: no refresh made more than the first.
+  EXPECT_TRUE(controller->tabImageViewCache.empty());
+}
+
+TEST_F(WholeRefreshTest, TheCacheKeepsIconsAfterARelaunchWhileSafariCannotBeAsked) {
+  testing_support::Safari11Store store;
+  store.addPage("https://one.example/", "u1");
+  store.addIconFile("u1", makePNG(16, 16));
+  makeDisplayManager(stores());
+  launchSafari({{kWindowFrame, false, {{"One", "https://one.example/", true}, {"Two", "https://two.example/"}}}});
+  refresh();
+  ASSERT_EQ(tabContainer->subviews().size(), 1u);
+
+  // The application quits as the user quits it; the engine lives until its process ends.
+  struct EngineOfTheFirstLaunch {};
+  processWide<EngineOfTheFirstLaunch>([&] { return std::make_pair(controller, overlayWindow); });
+  controller->regularDisplayManager = manager;
+  manager.reset();
+  NSApplication::sharedApplication()->terminate(nullptr);
+  launchApplication();
+
+  makeOverlay();
+  makeDisplayManager(stores());
+  EXPECT_EQ(manager->tabTitlesToURLs,
+            (Cache{{"One", "https://one.example/"}, {"Two", "https://two.example/"}}));
+  safari->scripting = sim::SafariScripting::fail;
+  // The titles fail, then the window list: two events, no pairs, and the icon from the cache.
+  EXPECT_EQ(refresh(), 2u);
+  EXPECT_EQ(iconScreenFrames(*tabContainer), (std::vector<CGRect>{CGRectMake(104, 765, 16, 16)}));
 }
 
 }  // namespace
