@@ -3,5 +3,9 @@
 #include "overlay/IconDisplayManager.h"
 #include "overlay/OverlayViewController.h"
 
-void OverlayViewController::refreshWith(IconDisplayManager&, const std::shared_ptr<NSRunningApplication>&,
-                                        long, std::vector<std::string>&) {}
+void OverlayViewController::refreshWith(IconDisplayManager& displayManager,
+                                        const std::shared_ptr<NSRunningApplication>& frontmostApplication,
+                                        long logVerbosity, std::vector<std::string>& logMessages) {
+  displayManager.refreshTabFavicons(std::static_pointer_cast<OverlayViewController>(shared_from_this()),
+                                    view()->window(), frontmostApplication, logVerbosity, logMessages);
+}

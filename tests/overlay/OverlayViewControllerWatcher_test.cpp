@@ -440,3 +440,31 @@ TEST_F(RefreshLogTest, ARefreshCancelsThePendingRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole road: the load step, the deferred start, and the flavour's display manager placing
+// the overlay over Safari's front window, then letting it go when another application is active.
+TEST_F(WatcherTest, ARefreshWithSafariInFrontIsHandedToItsDisplayManager) {
+  auto& safari = launchSafari();
+  auto controller = makeController();
+  auto window = placeInWindow(controller);
+  window->orderOut(nullptr);
+  controller->viewDidLoad();
+  runLoop().runPass();
+
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_TRUE(controller->tabBarFrame);
+  EXPECT_EQ(*controller->tabBarFrame, tabBarFrame(safari));
+  ASSERT_EQ(controller->eventTaps.size(), 1u);
+  EXPECT_TRUE(CGEventTapIsEnabled(controller->eventTaps[0])) << "the per-window observers were renewed";
+  EXPECT_TRUE(controller->safariTemporaryObserver);
+
+  applications().activate(applications().launchProcess("Finder", "com.apple.finder")->pid);
+  runLoop().runUntil(now() + 0.5);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(controller->tabBarFrame);
+  EXPECT_FALSE(CGEventTapIsEnabled(controller->eventTaps[0]));
+}
+
+}  // namespace
