@@ -8,9 +8,6 @@
 #include "platform/appkit/InterfaceClasses.h"
 #include "platform/appkit/NSApplicationMain.h"
 
-namespace {
-
-// Every class "Main" names by a name of this application's own.
 void registerApplicationClasses() {
   registerInterfaceClass<AppDelegate>("AppDelegate");
   registerInterfaceClass<PreferencesWindowController>("PreferencesWindowController");
@@ -18,8 +15,6 @@ void registerApplicationClasses() {
   registerInterfaceClass<OverlayWindow>("OverlayWindow");
   registerInterfaceClass<OverlayViewController>("OverlayViewController");
 }
-
-}  // namespace
 
 int applicationMain(int argc, const char** argv) {
   registerApplicationClasses();

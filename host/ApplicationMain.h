@@ -3,3 +3,6 @@
 // the shell's) and hands over to the platform's application main function.
 
 int applicationMain(int argc, const char** argv);
+
+// Registers every class "Main" names; for loading "Main" without launching the application.
+void registerApplicationClasses();

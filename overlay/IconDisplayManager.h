@@ -79,6 +79,15 @@ class IconDisplayManager : public NSObject {
   std::vector<TabTitleAndURL> fetchTabTitlesAndURLsFallback(const ASSFApplication::Ref& from,
                                                             bool activeWindowOnly);
 
+  // The second half of a tab refresh, called by it alone: fetch, cache upkeep, matching and
+  // icon placement.
+  void placeTabIcons(const std::shared_ptr<OverlayViewController>& overlayViewController,
+                     const std::shared_ptr<NSWindow>& window,
+                     const ASSFApplication::Ref& applescriptApp,
+                     const std::vector<AXUIElementRef>& tabs,
+                     const std::vector<NSRect>& overlayWindowFrames, NSInteger logVerbosity,
+                     std::vector<std::string>& logMessages);
+
   // Every window is fetched when the last such fetch is at least this old.
   static constexpr double fullSearchInterval = 10.0;
   // The cache may be pruned when the last prune is at least this old.
@@ -92,13 +101,4 @@ class IconDisplayManager : public NSObject {
   std::map<std::string, std::string> tabTitlesToURLs;
   std::optional<NSDate> lastCachePruneDate;
   std::optional<NSDate> lastFullSearchDate;
-
- private:
-  // The second half of a tab refresh: fetch, cache upkeep, matching and icon placement.
-  void placeTabIcons(const std::shared_ptr<OverlayViewController>& overlayViewController,
-                     const std::shared_ptr<NSWindow>& window,
-                     const ASSFApplication::Ref& applescriptApp,
-                     const std::vector<AXUIElementRef>& tabs,
-                     const std::vector<NSRect>& overlayWindowFrames, NSInteger logVerbosity,
-                     std::vector<std::string>& logMessages);
 };

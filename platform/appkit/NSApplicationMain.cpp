@@ -5,6 +5,7 @@
 #include "platform/applevents/NSAppleEventManager.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/ProcessExit.h"
+#include "platform/foundation/ProcessWide.h"
 #include "platform/sim/ApplicationRuns.h"
 #include "platform/sim/Mac.h"
 
@@ -42,7 +43,6 @@ int NSApplicationMain(int, const char**) {
   application->setActivationPolicy(accessory ? NSApplicationActivationPolicyAccessory
                                              : NSApplicationActivationPolicyRegular);
 
-  std::vector<id> objects;
   const PropertyList* mainFile = infoValue(bundle, "NSMainStoryboardFile");
   if (mainFile && mainFile->string()) {
     auto storyboard = NSStoryboard::storyboardWithName(*mainFile->string(), bundle);
@@ -52,8 +52,16 @@ int NSApplicationMain(int, const char**) {
       exitProcess(1);
       return 1;
     }
-    objects = *made;
-    application->topLevelObjects_ = objects;
+    application->topLevelObjects_ = std::move(*made);
+    // The file's objects go with the process-wide state, while the process can still be asked:
+    // an application that ends itself mid-launch would otherwise tear them down from here, after
+    // its process is gone.
+    struct TopLevelObjectsTag;
+    processWide<TopLevelObjectsTag>([weak = std::weak_ptr<NSApplication>(application)] {
+      return std::shared_ptr<void>(static_cast<void*>(nullptr), [weak](void*) {
+        if (auto owner = weak.lock()) std::exchange(owner->topLevelObjects_, {});
+      });
+    });
   }
   if (auto status = ended()) return *status;
 

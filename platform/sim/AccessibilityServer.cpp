@@ -50,6 +50,16 @@ void AXNode::defineAttribute(std::string name, Getter get, Setter set) {
   attributes_.push_back({std::move(name), std::move(get), std::move(set)});
 }
 
+void AXNode::redefineAttribute(std::string_view name, Getter get) {
+  auto it = std::find_if(attributes_.begin(), attributes_.end(),
+                         [name](const Attribute& a) { return a.name == name; });
+  if (it == attributes_.end()) {
+    defineAttribute(std::string(name), std::move(get));
+  } else {
+    it->get = std::move(get);
+  }
+}
+
 void AXNode::defineAction(std::string name, std::string description,
                           std::function<void()> perform) {
   actions_.push_back({std::move(name), std::move(description), std::move(perform)});

@@ -50,6 +50,9 @@ class AXNode {
 
   // Attributes and actions are listed in the order they are defined.
   void defineAttribute(std::string name, Getter get, Setter set = nullptr);
+  // Gives an attribute another getter (defines it when missing), for trees that answer
+  // differently than the model would.
+  void redefineAttribute(std::string_view name, Getter get);
   void defineAction(std::string name, std::string description, std::function<void()> perform);
   const Attribute* attribute(std::string_view name) const;
   const std::vector<Attribute>& attributes() const { return attributes_; }

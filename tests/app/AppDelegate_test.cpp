@@ -79,6 +79,10 @@ struct VersionCase {
   bool quits;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os) {
+  *os << c.version.major << "." << c.version.minor << "." << c.version.patch;
+}
+
 class AppDelegateVersionTest : public AppDelegateTest, public testing::WithParamInterface<VersionCase> {};
 
 TEST_P(AppDelegateVersionTest, SystemsThatShowIconsThemselvesGetTheAlertAndNothingElse) {
@@ -229,6 +233,8 @@ struct NewsletterCase {
   bool shows;
 };
 
+void PrintTo(const NewsletterCase& c, std::ostream* os) { *os << c.name; }
+
 class AppDelegateNewsletterTest : public AppDelegateTest, public testing::WithParamInterface<NewsletterCase> {};
 
 TEST_P(AppDelegateNewsletterTest, ShowsOnlyFromTheThirdStartAWeekAfterTheFirst) {
@@ -272,6 +278,8 @@ struct NewsletterAnswer {
   int button;
   bool opensPage;
 };
+
+void PrintTo(const NewsletterAnswer& c, std::ostream* os) { *os << "button " << c.button; }
 
 class AppDelegateNewsletterAnswerTest : public AppDelegateTest,
                                         public testing::WithParamInterface<NewsletterAnswer> {};

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/ApplicationMain.h"
 #include "overlay/OverlayViewController.h"
-#include "platform/appkit/InterfaceClasses.h"
 #include "platform/appkit/NSApplication.h"
 #include "platform/appkit/NSStoryboard.h"
 #include "platform/appkit/NSWindow.h"
@@ -57,8 +57,7 @@ TEST_F(OverlayWindowTest, ClicksOnTheOverlayReachSafariBelow) {
 // "Main" holds the overlay: its window, controller and the two containers it draws into.
 TEST_F(OverlayWindowTest, MainHoldsTheOverlayWindowWithItsControllerAndContainers) {
   ASSERT_TRUE(sim::installApplicationBundle(mac(), testing_support::builtApplicationBundle()));
-  registerInterfaceClass<OverlayWindow>("OverlayWindow");
-  registerInterfaceClass<OverlayViewController>("OverlayViewController");
+  registerApplicationClasses();
   auto storyboard = NSStoryboard::storyboardWithName("Main", nullptr);
   ASSERT_TRUE(storyboard);
   auto objects = storyboard->instantiateApplicationObjects(NSApplication::sharedApplication());
