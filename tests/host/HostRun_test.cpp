@@ -160,6 +160,8 @@ struct Ending {
   bool lateSnapshot;  // whether the snapshot at 5 seconds was taken
 };
 
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
 class HostEndingTest : public HostRunTest, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(HostEndingTest, TheSummaryTellsHowTheApplicationEnded) {

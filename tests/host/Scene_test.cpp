@@ -214,6 +214,8 @@ const Malformed kMalformed[] = {
     {"bad OS version", R"({"mac": {"os": "ten"}})", "mac.os", "\"ten\""},
 };
 
+void PrintTo(const Malformed& c, std::ostream* os) { *os << c.name; }
+
 class MalformedScene : public ::testing::TestWithParam<Malformed> {};
 
 TEST_P(MalformedScene, EndsWithStatus2AndOneMessageBeforeWritingAnything) {
