@@ -102,6 +102,12 @@ TEST(SceneReading, DefaultsKeepTheirPropertyListTypes) {
   EXPECT_EQ(d.at("nested").dictionary()->at("date").integer(), 1);
 }
 
+TEST(SceneReading, ADomainWhoseOneKeyIsDateIsNoDate) {
+  Scene scene = parsed(R"({"defaults": {"date": "2026-12-01T10:00:00Z"}})");
+  ASSERT_EQ(scene.defaults.size(), 1u);
+  EXPECT_EQ(*scene.defaults.at("date").string(), "2026-12-01T10:00:00Z");
+}
+
 TEST(SceneReading, TheTimelineRunsByTimeAndWindowActionsGoToTheFirstBrowser) {
   Scene scene = parsed(R"({
     "browsers": [{"bundleIdentifier": "com.apple.Safari", "windows": [{"frame": [0, 0, 800, 600]}]}],
