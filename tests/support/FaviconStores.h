@@ -27,7 +27,7 @@ class FixtureDatabase {
   FixtureDatabase(const std::string& macPath, const std::vector<std::string>& schema);
   FixtureDatabase(const FixtureDatabase&) = delete;
   FixtureDatabase& operator=(const FixtureDatabase&) = delete;
-  ~FixtureDatabase();
+  virtual ~FixtureDatabase();
 
   void execute(std::string_view sql);
   void insert(std::string_view table, const std::vector<SQLValue>& values);
