@@ -1,5 +1,7 @@
 #include "platform/sim/SafariDrawing.h"
 
+#include <algorithm>
+
 #include <cairo.h>
 
 #include <string>
@@ -29,7 +31,8 @@ struct Painter {
   void rectangle(const CGRect& r) const {
     cairo_rectangle(cr, r.origin.x, top - CGRectGetMaxY(r), r.size.width, r.size.height);
   }
-  // The text left-aligned in `r`, clipped to it.
+  // The text centred in `r` as Safari centres its titles (from the left edge when it does not
+  // fit), clipped to it.
   void text(const CGRect& r, const std::string& s, double size) const {
     cairo_save(cr);
     rectangle(r);
@@ -37,7 +40,10 @@ struct Painter {
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-    cairo_move_to(cr, r.origin.x + 4, top - CGRectGetMinY(r) - (r.size.height - size) / 2 - 1);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, s.c_str(), &extents);
+    const double left = std::max(4.0, (r.size.width - extents.x_advance) / 2);
+    cairo_move_to(cr, r.origin.x + left, top - CGRectGetMinY(r) - (r.size.height - size) / 2 - 1);
     cairo_show_text(cr, s.c_str());
     cairo_restore(cr);
   }
