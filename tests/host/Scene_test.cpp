@@ -281,8 +281,10 @@ TEST(SceneReading, AMissingSceneFileEndsWithStatus2) {
 
 TEST(SceneReading, TheShippedDefaultSceneReads) {
   Scene scene = parsed(host::defaultSceneText());
-  ASSERT_EQ(scene.browsers.size(), 1u);
+  // Safari with two windows; the Technology Preview only comes and goes.
+  ASSERT_EQ(scene.browsers.size(), 2u);
   EXPECT_EQ(scene.browsers[0].windows.size(), 2u);
+  EXPECT_TRUE(scene.browsers[1].windows.empty());
   EXPECT_TRUE(scene.browsers[0].safari11);
   EXPECT_FALSE(scene.timeline.empty());
 }
