@@ -244,8 +244,11 @@ class SceneReader {
     Fields fields(root, "");
     if (const json* mac = fields.get("mac")) scene.mac = readMac(*mac, "mac");
     if (const json* defaults = fields.get("defaults")) {
+      // The domain itself is always a dictionary, even when its one key is "date" or "data".
       if (!defaults->is_object()) fail("defaults", "must be an object");
-      scene.defaults = *propertyList(*defaults, "defaults").dictionary();
+      for (auto it = defaults->begin(); it != defaults->end(); ++it) {
+        scene.defaults.emplace(it.key(), propertyList(it.value(), "defaults." + it.key()));
+      }
     }
     if (const json* browsers = fields.get("browsers")) {
       arrayAt(*browsers, "browsers");

@@ -22,7 +22,9 @@ namespace host {
 namespace {
 
 bool controlAnswers(const NSControl& control, const std::string& name) {
-  if (!control.action().empty() && control.action() == name) return true;
+  // An action name may be given with or without its final colon.
+  const SEL& action = control.action();
+  if (!action.empty() && (action == name || action == name + ":")) return true;
   for (const auto& binding : {NSValueBinding, NSTitleBinding, NSEnabledBinding}) {
     auto info = control.infoForBinding(binding);
     if (info && (info->observedKeyPath == name || info->observedKeyPath == "values." + name)) return true;

@@ -81,7 +81,8 @@ void IconDisplayManager::refreshBookmarkFavicons(
   const NSInteger logVerbosity = NSUserDefaults::standardUserDefaults().integerForKey("logVerbosity");
   std::vector<std::string> logMessages;
 
-  auto window = overlayViewController->view()->window();
+  auto window =
+      overlayViewController->isViewLoaded() ? overlayViewController->view()->window() : nullptr;
   auto bar = window ? findFavoritesBar(windowChildren, favoritesBarStringLocalizations) : nullptr;
   if (!bar) {
     ReportingClient::logUsageEvent("IconDisplayManager.favoritesBarNotFound");

@@ -82,6 +82,7 @@ std::string rectListDescription(const std::vector<NSRect>& rects) {
 void hideOverlay(OverlayViewController& controller) {
   controller.tabBarFrame.reset();
   controller.favoritesBarFrame.reset();
+  if (!controller.isViewLoaded()) return;
   if (auto window = controller.view()->window()) window->orderOut(nullptr);
 }
 

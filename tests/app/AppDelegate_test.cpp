@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/appkit/NSAlert.h"
 #include "platform/appkit/NSWindowController.h"
 #include "platform/applevents/AEDataModel.h"

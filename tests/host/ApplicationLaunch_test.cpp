@@ -7,6 +7,7 @@
 #include "host/ApplicationMain.h"
 #include "platform/applevents/AEDataModel.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/sim/AppleEventTargets.h"
 #include "platform/sim/Applications.h"
 #include "platform/sim/ApplicationMoves.h"
@@ -88,7 +89,16 @@ TEST_F(ApplicationLaunchTest, OnMojaveTheApplicationEndsItselfAfterTheAlertAndTh
   EXPECT_EQ(runs[0].exitStatus, 0);
   ASSERT_THAT(panels().alerts(), SizeIs(1));
   EXPECT_EQ(panels().alerts()[0].informativeText, "Tablanternworks will now quit.");
-  EXPECT_FALSE(mac().disk().exists("/Users/alex/Library/Preferences/com.tablanternworks.Tablanternworks.plist"));
+  // The start-up wrote none of its keys (the engine's objects, torn down with the process, may
+  // still have flushed their own).
+  const auto stored = mac().disk().readFile("/Users/alex/Library/Preferences/com.tablanternworks.Tablanternworks.plist");
+  if (stored) {
+    const auto domain = NSPropertyListSerialization::propertyListWithData(*stored);
+    ASSERT_TRUE(domain && domain->dictionary());
+    for (const char* key : {"NSApplicationCrashOnExceptions", "numberOfLaunches"}) {
+      EXPECT_FALSE(domain->dictionary()->contains(key)) << key;
+    }
+  }
   EXPECT_THAT(reports().events(), IsEmpty());
 }
 

@@ -99,6 +99,10 @@ TEST_F(HostRunTest, ASceneRunsToItsEndAndLeavesItsSnapshotsAndDisk) {
                                std::regex(R"(summary: tabIcons=\d+ favoriteIcons=\d+ axReads=\d+ appleEvents=\d+ )"
                                           R"(launches=1 exit=running)")))
       << result.standardOutput;
+  // The application's system log, dated by the scene's clock.
+  EXPECT_TRUE(std::regex_search(result.standardError,
+                                std::regex(R"((^|\n)2026-03-01 12:00:0\d\.\d{3} Tablanternworks\[\d+:\d+\] )")))
+      << result.standardError;
   // The Mac's own notes come with their prefix; the application quits at the end as a user quits it.
   EXPECT_NE(result.standardError.find("mac: no control \"nothingHere\" is shown to click\n"), std::string::npos)
       << result.standardError;
@@ -155,6 +159,8 @@ struct Ending {
   const char* summaryEnd;
   bool lateSnapshot;  // whether the snapshot at 5 seconds was taken
 };
+
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
 
 class HostEndingTest : public HostRunTest, public ::testing::WithParamInterface<Ending> {};
 

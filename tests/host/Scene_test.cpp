@@ -102,6 +102,12 @@ TEST(SceneReading, DefaultsKeepTheirPropertyListTypes) {
   EXPECT_EQ(d.at("nested").dictionary()->at("date").integer(), 1);
 }
 
+TEST(SceneReading, ADomainWhoseOneKeyIsDateIsNoDate) {
+  Scene scene = parsed(R"({"defaults": {"date": "2026-12-01T10:00:00Z"}})");
+  ASSERT_EQ(scene.defaults.size(), 1u);
+  EXPECT_EQ(*scene.defaults.at("date").string(), "2026-12-01T10:00:00Z");
+}
+
 TEST(SceneReading, TheTimelineRunsByTimeAndWindowActionsGoToTheFirstBrowser) {
   Scene scene = parsed(R"({
     "browsers": [{"bundleIdentifier": "com.apple.Safari", "windows": [{"frame": [0, 0, 800, 600]}]}],
@@ -213,6 +219,8 @@ const Malformed kMalformed[] = {
      "timeline[0].bundleIdentifier", "no application of the scene"},
     {"bad OS version", R"({"mac": {"os": "ten"}})", "mac.os", "\"ten\""},
 };
+
+void PrintTo(const Malformed& c, std::ostream* os) { *os << c.name; }
 
 class MalformedScene : public ::testing::TestWithParam<Malformed> {};
 

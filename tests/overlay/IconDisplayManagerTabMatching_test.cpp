@@ -23,7 +23,11 @@
 #include "platform/sim/Safari.h"
 #include "tests/support/FaviconStores.h"
 #include "tests/support/IconImages.h"
+#include "host/ApplicationMain.h"
+#include "platform/sim/ApplicationBundle.h"
+#include "platform/sim/SystemLog.h"
 #include "tests/overlay/BarRefreshTest.h"
+#include "tests/support/ApplicationBundle.h"
 #include "platform/appkit/NSApplication.h"
 #include "platform/foundation/ProcessWide.h"
 #include "tests/support/SimulatedMac.h"
@@ -620,6 +624,54 @@ TEST_F(WholeRefreshTest, TheCacheKeepsIconsAfterARelaunchWhileSafariCannotBeAske
   // The titles fail, then the window list: two events, no pairs, and the icon from the cache.
   EXPECT_EQ(refresh(), 2u);
   EXPECT_EQ(iconScreenFrames(*tabContainer), (std::vector<CGRect>{CGRectMake(104, 765, 16, 16)}));
+}
+
+// The whole application from its bundle, refreshing on its own every two seconds.
+class RunningApplicationTest : public testing_support::SimulatedMacTest {
+ protected:
+  RunningApplicationTest() {
+    EXPECT_TRUE(sim::installApplicationBundle(mac(), testing_support::builtApplicationBundle()));
+    testing_support::Safari11Store store;
+    store.addPage("https://one.example/", "u1");
+    store.addIconFile("u1", makePNG(16, 16));
+    safari = &mac().service<sim::Browsers>().launch(
+        sim::kSafariBundleIdentifier,
+        {{kWindowFrame, false, {{"One", "https://one.example/", true}, {"Two", "https://two.example/"}}}});
+    mac().service<sim::Applications>().activate(safari->pid());
+    NSUserDefaults::standardUserDefaults().setInteger(1, "logVerbosity");
+  }
+  // The "end with" messages logged since `from`.
+  std::vector<std::string> iconCounts(std::size_t from) {
+    const auto& log = mac().service<sim::SystemLog>().messages();
+    std::vector<std::string> counts;
+    for (std::size_t i = from; i < log.size(); ++i)
+      if (startsWith(log[i], "refreshTabFavicons end with ")) counts.push_back(withoutTimes({log[i]}).front());
+    return counts;
+  }
+  sim::Safari* safari = nullptr;
+};
+
+TEST_F(RunningApplicationTest, RefreshesAskEveryWindowEveryTenSecondsAndTheCacheOutlivesAQuit) {
+  sim::launchApplicationBundle(mac(), applicationMain);
+  // Apple events of each refresh, at 0, 2, ... 12 seconds: every window in two events, the
+  // front window alone in 1 + 1 + 2 per tab.
+  std::vector<std::size_t> events;
+  std::size_t before = 0;
+  for (int refresh = 0; refresh < 7; ++refresh) {
+    runLoop().runFor(refresh == 0 ? 1 : 2);
+    events.push_back(safari->appleEventCount - before);
+    before = safari->appleEventCount;
+  }
+  EXPECT_EQ(events, (std::vector<std::size_t>{2, 6, 6, 6, 6, 2, 6}));
+  EXPECT_EQ(iconCounts(0), std::vector<std::string>(7, "refreshTabFavicons end with 1 tab icons drawn"));
+
+  // Quit as the user quits; the next launch finds the icon from the cache alone.
+  NSApplication::sharedApplication()->terminate(nullptr);
+  safari->scripting = sim::SafariScripting::fail;
+  const auto logged = mac().service<sim::SystemLog>().messages().size();
+  sim::launchApplicationBundle(mac(), applicationMain);
+  runLoop().runFor(1);
+  EXPECT_EQ(iconCounts(logged), (std::vector<std::string>{"refreshTabFavicons end with 1 tab icons drawn"}));
 }
 
 }  // namespace

@@ -105,6 +105,34 @@ TEST_F(TabRefreshTest, TheOverlayTakesSafarisFrontWindowAndTheTabBarFrameIsRecor
   EXPECT_TRUE(controller->safariTemporaryObserver);
 }
 
+// The whole road from the controller: one refresh, its log, the Favorites bar after that log,
+// and the next refresh two seconds later.
+TEST_F(TabRefreshTest, TheControllersRefreshIsFollowedByTheFavoritesBarAndByTheNextRefresh) {
+  launchSafariWithTabs();
+  mac().service<sim::Applications>().activate(safari->pid());
+  setDefault("bookmarkFaviconsEnabled", PropertyList(true));
+  const double start = now();
+
+  controller->refreshTabFavicons();
+
+  const auto written = logged();
+  ASSERT_GE(written.size(), 3u);
+  EXPECT_EQ(written[0], "refreshTabFavicons start " + doubleDescription(start));
+  EXPECT_EQ(written[1], tabsFetched(3));
+  EXPECT_THAT(written.back(), StartsWith("refreshTabFavicons end with "));
+  EXPECT_EQ(overlayWindow->frame(), safariFrame);
+
+  runLoop().runReady();
+  EXPECT_THAT(std::vector(logged().begin() + written.size(), logged().end()),
+              ElementsAre("refreshBookmarkFavicons done with 1 favorites drawn"));
+  EXPECT_EQ(iconScreenFrames(*bookmarkContainer).size(), 1u);
+
+  runLoop().runUntil(start + 2.0);
+  EXPECT_EQ(controllerRefreshes(), 2u);
+  EXPECT_THAT(logged(), Contains("refreshTabFavicons start " + doubleDescription(start + 2.0)));
+  EXPECT_THAT(pendingRefreshes(), ElementsAre(start + 4.0)) << "one pending request, never more";
+}
+
 TEST_F(TabRefreshTest, ThePerWindowObserversHearTheFrontWindowsTabs) {
   launchSafariWithTabs();
   refresh();

@@ -144,6 +144,12 @@ TEST_F(TabTitlesTest, BulkRepliesOfAnotherShapeHandTheRequestToTheSlowRoad) {
          a.setAnswer(kAllURLs, list({texts({"u1"})}));
        },
        everyTab(), 2, true},
+      {"more address lists than title lists",
+       [](auto& a) {
+         a.setAnswer(kAllTitles, list({texts({"a"})}));
+         a.setAnswer(kAllURLs, list({texts({"u1"}), texts({"u2"})}));
+       },
+       everyTab(), 2, true},
       {"titles as a flat list of texts",
        [](auto& a) { a.setAnswer(kAllTitles, texts({"a", "b"})); }, everyTab(), 1, true},
       {"titles as a list holding one text among lists",

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -29,6 +30,9 @@ PropertyList dictionaryOf(const Cache& entries) {
 }
 
 class IconDisplayManagerTest : public testing_support::SimulatedMacTest {
+ public:
+  using SimulatedMacTest::quitApplication;
+
  protected:
   NSUserDefaults& defaults() { return NSUserDefaults::standardUserDefaults(); }
 
@@ -68,25 +72,37 @@ TEST_F(IconDisplayManagerTest, FirstStartHasAnEmptyCacheAndWritesNothingUntilAsk
   EXPECT_EQ(stored(kSafariKey), Cache{});
 }
 
-TEST_F(IconDisplayManagerTest, TheCacheSurvivesARelaunchThroughTheTerminationFlush) {
-  {
-    // Held like the controller holds it: for the life of the application's process.
-    struct Holder {};
-    auto& manager = processWide<Holder>([] { return make(); });
-    manager->tabTitlesToURLs = {{"Example Domain", "https://www.example.com/"}, {"Old site", "http://old.example.org/"}};
-    // Quitting through the application object posts the will-terminate notification.
-    NSApplication::sharedApplication()->terminate(nullptr);
-  }
-  launchApplication();
-  auto manager = make();
-  EXPECT_EQ(manager->tabTitlesToURLs,
-            (Cache{{"Example Domain", "https://www.example.com/"}, {"Old site", "http://old.example.org/"}}));
+TEST_F(IconDisplayManagerTest, TheCacheSurvivesARelaunch) {
+  const Cache entries = {{"Example Domain", "https://www.example.com/"}, {"Old site", "http://old.example.org/"}};
+  struct Case {
+    std::string name;
+    std::function<void(IconDisplayManagerTest&)> end;
+  };
+  const std::vector<Case> cases = {
+      // Through the application object: the will-terminate notification flushes.
+      {"quit", [](auto&) { NSApplication::sharedApplication()->terminate(nullptr); }},
+      // The process just ends: the manager's teardown flushes as the process state goes.
+      {"process ends", [](auto& test) { test.quitApplication(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    defaults().removeObjectForKey(kSafariKey);
+    {
+      // Held like the controller holds it: for the life of the application's process.
+      struct Holder {};
+      auto& manager = processWide<Holder>([] { return make(); });
+      manager->tabTitlesToURLs = entries;
+      c.end(*this);
+    }
+    launchApplication();
+    auto manager = make();
+    EXPECT_EQ(manager->tabTitlesToURLs, entries);
 
-  // Loaded whole, and written back unchanged when the application ends before any refresh.
-  defaults().setObject(PropertyList("overwritten"), kSafariKey);
-  postWillTerminate();
-  EXPECT_EQ(stored(kSafariKey),
-            (Cache{{"Example Domain", "https://www.example.com/"}, {"Old site", "http://old.example.org/"}}));
+    // Loaded whole, and written back unchanged when the application ends before any refresh.
+    defaults().setObject(PropertyList("overwritten"), kSafariKey);
+    postWillTerminate();
+    EXPECT_EQ(stored(kSafariKey), entries);
+  }
 }
 
 TEST_F(IconDisplayManagerTest, AStoredValueOfTheWrongFormIsIgnoredWholeAndOverwritten) {

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 
 #include "platform/appkit/NSApplicationMain.h"
+#include "platform/appkit/InterfaceClasses.h"
 #include "platform/appkit/NSWindow.h"
+#include "platform/foundation/ProcessExit.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/sim/ApplicationRuns.h"
@@ -92,6 +94,39 @@ TEST_F(NSApplicationTest, TerminateAnnouncesItselfThenEndsTheProcessWithStatusZe
   EXPECT_EQ(mac().service<sim::ApplicationRuns>().runs().back().exitStatus, 0);
   // Its windows left the screen, though this test still holds one.
   EXPECT_TRUE(mac().service<sim::WindowServer>().windowsFrontToBack().empty());
+}
+
+// A delegate that ends the application before it has finished launching, and an object of
+// "Main" that asks for process-wide state when it goes.
+class EndingDelegate : public NSObject, public NSApplicationDelegate {
+ public:
+  void applicationWillFinishLaunching(const NSNotification&) override { exitProcess(0); }
+};
+
+class TeardownProbe : public NSObject {
+ public:
+  ~TeardownProbe() override {
+    tornDownWhileRunning = sim::Mac::current().processes().thisApplication() != nullptr;
+    if (tornDownWhileRunning) NSUserDefaults::standardUserDefaults().setBool(true, "tornDown");
+  }
+  static inline std::optional<bool> tornDownWhileRunning;
+};
+
+TEST_F(NSApplicationTest, AnApplicationEndingItselfMidLaunchTearsItsInterfaceObjectsDownWithItsProcess) {
+  ASSERT_TRUE(installBuiltBundle());
+  ASSERT_TRUE(mac().disk().writeFileAtomically(
+      std::string(sim::kApplicationBundlePath) + "/Contents/Resources/Main.storyboard",
+      R"({"application": {"objects": [{"class": "EndingDelegate", "id": "delegate"}, {"class": "TeardownProbe", "id": "probe"}],
+          "outlets": {"delegate": "delegate"}}, "scenes": []})"));
+  TeardownProbe::tornDownWhileRunning.reset();
+  auto main = [](int argc, const char** argv) {
+    registerInterfaceClass<EndingDelegate>("EndingDelegate");
+    registerInterfaceClass<TeardownProbe>("TeardownProbe");
+    return NSApplicationMain(argc, argv);
+  };
+  EXPECT_EQ(sim::launchApplicationBundle(mac(), main), 0);
+  EXPECT_EQ(mac().processes().thisApplication(), nullptr);
+  EXPECT_EQ(TeardownProbe::tornDownWhileRunning, true);
 }
 
 TEST_F(NSApplicationTest, BuiltBundleLaunchesAsAnAccessoryApplicationWithItsResources) {
