@@ -1,6 +1,7 @@
 // Watching Safari: application observers, per-window observers and event taps, and how what they
 // report becomes a debounced refresh.
 
+#include <algorithm>
 #include <vector>
 
 #include "overlay/OverlayViewController.h"

@@ -131,15 +131,15 @@ TEST_F(SetUpTest, EachFlavourGetsItsOwnStoresNewestFirst) {
       {"both Safari stores", true, true, false},
       {"with the Technology Preview store", true, true, true},
   };
-  std::vector<std::unique_ptr<testing_support::FixtureDatabase>> stores;
+  std::optional<testing_support::Safari10Store> safari10;
+  std::optional<testing_support::Safari11Store> safari11;
+  std::optional<testing_support::Safari11Store> preview;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     relaunchApplication();
-    if (c.safari10 && stores.empty()) stores.push_back(std::make_unique<testing_support::Safari10Store>());
-    if (c.safari11 && stores.size() == 1) stores.push_back(std::make_unique<testing_support::Safari11Store>());
-    if (c.preview && stores.size() == 2) {
-      stores.push_back(std::make_unique<testing_support::Safari11Store>("SafariTechnologyPreview"));
-    }
+    if (c.safari10 && !safari10) safari10.emplace();
+    if (c.safari11 && !safari11) safari11.emplace();
+    if (c.preview && !preview) preview.emplace("SafariTechnologyPreview");
     auto controller = load();
     std::vector<std::shared_ptr<FaviconCache>> expected;
     if (c.safari11) expected.push_back(safari11FaviconCache());
