@@ -76,6 +76,8 @@ TEST_F(SetUpTest, TabBarNamesComeFromFormatsUnderKeysBeginningWithTabBar) {
                              {"Tab bar comma first", plural("Liste, des : onglets")},
                              {"Open Tab bar", plural("Ouvrir")},
                              {"tab bar lower", plural("minuscule")},
+                             // The last letter of "Tab bar" carries an accent: another character.
+                             {"Tab bar\u0301 accent", plural("Accentu\u00e9")},
                              {"Tab bar not a dictionary", "Texte"},
                              {"Tab bar format not text", PropertyList::Dictionary{{"NSStringLocalizedFormatKey", 3}}},
                              {"Tab bar no format", PropertyList::Dictionary{{"Other", "Autre"}}},
