@@ -251,6 +251,43 @@ TEST_F(TapTest, OnlyLeftClicksAndScrollsInsideABarStartABurst) {
   }
 }
 
+// An alert or a menu being tracked runs the loop modally: Safari's changes and the user's clicks
+// must still be heard then, not only once the default mode returns.
+TEST_F(TapTest, ObserversAndTapsAreHeardDuringAModalRun) {
+  struct Case {
+    const char* what;
+    std::function<void(sim::Safari&)> act;
+    bool clears;
+    bool refreshes;
+  };
+  const Case cases[] = {
+      {"application observer", [](sim::Safari& s) {
+         s.postAccessibilityNotice({SafariNotice::Target::application, s.windows()[0].id, 0,
+                                    "AXFocusedWindowChanged"});
+       }, true, false},
+      {"per-window observer", [this](sim::Safari& s) { postOnTab(s, 1, "AXValueChanged"); },
+       false, true},
+      {"event tap", [this](sim::Safari& s) { input().mouseDown(inTabBar(s)); }, false, true},
+  };
+  auto& safari = launchSafari();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    runLoop().runUntil(now() + 10);
+    input().mouseUp(inTabBar(safari));  // ends a press of the case before
+    runLoop().runUntil(now() + 10);
+    auto controller = watch(safari);
+    controller->tabBarFrame = tabBarFrame(safari);
+    fill(*tabContainer, 2);
+    const std::size_t before = refreshTimes().size();
+    const double t = now();
+    c.act(safari);
+    while (runLoop().runModalPass()) {
+    }
+    EXPECT_EQ(tabContainer->subviews().empty(), c.clears);
+    EXPECT_THAT(refreshesSince(before), ElementsAreArray(c.refreshes ? at({t}) : at({})));
+  }
+}
+
 TEST_F(TapTest, TapsStartDisabledAreEnabledByTheWindowObserversAndStoppedByDisable) {
   auto& safari = launchSafari();
   auto controller = makeController();
