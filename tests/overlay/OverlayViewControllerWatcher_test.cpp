@@ -52,7 +52,7 @@ class WatcherTest : public OverlayTest {
 
 // Every name the watcher registers, where it is heard, and what it leads to.
 TEST_F(WatcherTest, EachNotificationClearsAndRefreshesAsItsKindSays) {
-  enum When { insideCallback, nextPass, afterDelay };
+  enum When { insideCallback, nextPass, afterDelay, never };
   struct Case {
     const char* name;
     SafariNotice::Target target;
@@ -76,6 +76,9 @@ TEST_F(WatcherTest, EachNotificationClearsAndRefreshesAsItsKindSays) {
       {"AXMoved", SafariNotice::Target::scrollArea, false, afterDelay, 0.05},
       {"AXResized", SafariNotice::Target::scrollArea, false, afterDelay, 0.05},
       {"AXUIElementDestroyed", SafariNotice::Target::scrollArea, false, afterDelay, 0.05},
+      // A scroll area's value is its scroll position, which moves no tab; nobody listens for titles.
+      {"AXValueChanged", SafariNotice::Target::scrollArea, false, never, 0},
+      {"AXTitleChanged", SafariNotice::Target::window, false, never, 0},
   };
   auto& safari = launchSafari();
   for (const auto& c : cases) {
@@ -92,7 +95,10 @@ TEST_F(WatcherTest, EachNotificationClearsAndRefreshesAsItsKindSays) {
                                                                        : 0;
     safari.postAccessibilityNotice({c.target, window.id, element, c.name});
 
-    ASSERT_TRUE(runLoop().runPass()) << "the pass that delivers the notification";
+    const bool delivered = runLoop().runPass();
+    if (c.when != never) {
+      ASSERT_TRUE(delivered) << "the pass that delivers the notification";
+    }
     EXPECT_EQ(refreshesSince(before).size(), c.when == insideCallback ? 1u : 0u);
     EXPECT_EQ(tabContainer->subviews().empty(), c.clears);
     EXPECT_EQ(bookmarkContainer->subviews().empty(), c.clears);
@@ -105,7 +111,7 @@ TEST_F(WatcherTest, EachNotificationClearsAndRefreshesAsItsKindSays) {
       EXPECT_THAT(refreshesSince(before), ElementsAreArray(at({posted})));
     }
     runLoop().runUntil(posted + 1);
-    EXPECT_THAT(refreshesSince(before), ElementsAreArray(at({posted + c.delay})));
+    EXPECT_THAT(refreshesSince(before), ElementsAreArray(c.when == never ? at({}) : at({posted + c.delay})));
   }
 }
 
