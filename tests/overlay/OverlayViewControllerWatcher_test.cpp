@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "overlay/IconDisplayManager.h"
 #include "overlay/OverlayViewController.h"
 #include "platform/events/CGEvent.h"
 #include "platform/foundation/DoubleDescription.h"
@@ -393,7 +394,7 @@ class RefreshLogTest : public OverlayTest {
 };
 
 TEST_F(RefreshLogTest, WritesExactlyTheLinesOfItsLevel) {
-  enum Front { noWindow, finder, nothing, inactiveSafari, technologyPreview, unservedSafari };
+  enum Front { noWindow, finder, nothing, inactiveSafari, technologyPreview, unservedSafari, safariNoIcons };
   struct Case {
     const char* what;
     long verbosity;
@@ -412,12 +413,15 @@ TEST_F(RefreshLogTest, WritesExactlyTheLinesOfItsLevel) {
        {"no display manager found for com.apple.SafariTechnologyPreview"}},
       {"Safari of a version that draws its own icons", 3, unservedSafari,
        {"active application is 'com.apple.Safari', not Safari"}},
+      // The display manager's messages go into the same list, behind the start line.
+      {"Safari in front with every icon turned off", 3, safariNoIcons, {"no icon drawing enabled"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     relaunchApplication();
     runLoop().runUntil(now() + 1);
     NSUserDefaults::standardUserDefaults().setInteger(c.verbosity, "logVerbosity");
+    NSUserDefaults::standardUserDefaults().setBool(c.front == safariNoIcons, "tabFaviconsDisabled");
     browsers().install(sim::kSafariBundleIdentifier, c.front == unservedSafari ? "12.1" : "11.1.2");
     browsers().install(sim::kSafariTechnologyPreviewBundleIdentifier, "11.1.2");
     auto controller = makeController();
@@ -441,6 +445,10 @@ TEST_F(RefreshLogTest, WritesExactlyTheLinesOfItsLevel) {
         break;
       case unservedSafari:
         launchSafari();
+        break;
+      case safariNoIcons:
+        launchSafari();
+        controller->regularDisplayManager = IconDisplayManager::init("com.apple.Safari", {}, {}, {});
         break;
     }
     runLoop().runReady();
