@@ -320,6 +320,8 @@ TEST_F(TabMatchingTest, APruneThatFetchesNoTitlesStaysDue) {
   place(tabs);
   EXPECT_EQ(manager->tabTitlesToURLs.size(), 61u);
   EXPECT_EQ(manager->lastCachePruneDate, armed);
+  // The failed search of every window still counts as one.
+  EXPECT_EQ(secondsSince(manager->lastFullSearchDate), 0);
   EXPECT_FALSE(NSUserDefaults::standardUserDefaults().objectForKey(kSafariKey));
 
   // Still due a second later: every window is searched again, and now it prunes.
@@ -337,13 +339,50 @@ TEST_F(TabMatchingTest, APruneThatKeepsTenThousandEntriesEmptiesTheCache) {
   launchSafari({{"Open", "https://open.example/", true}});
   const auto tabs = safariTabs();
   place(tabs);
-  // Every entry points at the open page, so the prune keeps them all.
-  manager->tabTitlesToURLs.clear();
-  for (int i = 0; i < 10000; ++i) manager->tabTitlesToURLs["title " + std::to_string(i)] = "https://open.example/";
-  runLoop().runFor(60);
-  place(tabs);
-  EXPECT_EQ(manager->tabTitlesToURLs, (Cache{{"Open", "https://open.example/"}}));
-  EXPECT_EQ(NSUserDefaults::standardUserDefaults().dictionaryForKey(kSafariKey), PropertyList::Dictionary{});
+  struct Case {
+    int kept;
+    bool emptied;
+  };
+  for (const auto& c : {Case{9999, false}, Case{10000, true}}) {
+    SCOPED_TRACE(c.kept);
+    // Every entry points at the open page, so the prune keeps them all.
+    manager->tabTitlesToURLs.clear();
+    for (int i = 0; i < c.kept; ++i) manager->tabTitlesToURLs["title " + std::to_string(i)] = "https://open.example/";
+    runLoop().runFor(60);
+    place(tabs);
+    const auto stored = NSUserDefaults::standardUserDefaults().dictionaryForKey(kSafariKey);
+    ASSERT_TRUE(stored);
+    if (c.emptied) {
+      EXPECT_EQ(manager->tabTitlesToURLs, (Cache{{"Open", "https://open.example/"}}));
+      EXPECT_EQ(stored, PropertyList::Dictionary{});
+    } else {
+      EXPECT_EQ(manager->tabTitlesToURLs.size(), 9999u + 1);  // "Open" merged after the flush
+      EXPECT_EQ(stored->size(), 9999u);
+    }
+  }
+}
+
+TEST_F(TabMatchingTest, TheFirstRefreshOnlyArmsThePruneClock) {
+  // A cache from an earlier launch, well above the prune threshold, none of it open.
+  PropertyList::Dictionary earlier;
+  for (int i = 0; i < 60; ++i) earlier.emplace("stale " + std::to_string(i), PropertyList("https://s.example/"));
+  NSUserDefaults::standardUserDefaults().setObject(PropertyList(earlier), kSafariKey);
+  manager = makeManager();
+  launchSafari({{"Open", "https://open.example/", true}});
+  const auto tabs = safariTabs();
+  struct Step {
+    double after;  // seconds since the previous step
+    bool prunes;
+    double pruneClockAge;  // after the step
+  };
+  for (const auto& step : {Step{0, false, 0}, Step{59.5, false, 59.5}, Step{0.5, true, 0}}) {
+    SCOPED_TRACE(step.after);
+    runLoop().runFor(step.after);
+    place(tabs);
+    EXPECT_EQ(messages.front() == "cleaning the cache", step.prunes);
+    EXPECT_EQ(manager->tabTitlesToURLs.size(), step.prunes ? 1u : 61u);
+    EXPECT_DOUBLE_EQ(secondsSince(manager->lastCachePruneDate), step.pruneClockAge);
+  }
 }
 
 TEST_F(TabMatchingTest, MergeSkipsIncompletePairsAndTakesTheLaterOfTwoEqualTitles) {
@@ -384,6 +423,32 @@ TEST_F(TabMatchingTest, ALabelMatchesTheShortestCachedTitleThatContainsIt) {
     clearIcons();
     place({tab(100, 200, c.label, true)});
     EXPECT_EQ(iconWidths(), c.icon ? std::vector<int>{*c.icon} : std::vector<int>{});
+  }
+}
+
+TEST_F(TabMatchingTest, TitleLengthsCountUserPerceivedCharacters) {
+  storeIcons({{"https://composed/", 16}, {"https://family/", 17}, {"https://plain/", 18}});
+  manager = makeManager();
+  launchSafari({{"unused", std::nullopt, true}});
+  safari->scripting = sim::SafariScripting::fail;
+  // "Big Sport" comes first in the dictionary and is the shorter in bytes, code points and
+  // UTF-16 units; the family emoji is one character, so the other title is the shorter one.
+  manager->tabTitlesToURLs = {{"Caf\u00e9", "https://composed/"},
+                              {"\U0001F468\u200D\U0001F469\u200D\U0001F467 Sport", "https://family/"},
+                              {"Big Sport", "https://plain/"}};
+  struct Case {
+    std::string label;
+    int icon;
+  };
+  const std::vector<Case> cases = {
+      {"Cafe\u0301", 16},  // as many characters as the composed title, though more bytes
+      {"Sport", 17},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    clearIcons();
+    place({tab(100, 200, c.label, true)});
+    EXPECT_EQ(iconWidths(), std::vector<int>{c.icon});
   }
 }
 
@@ -443,6 +508,13 @@ TEST_F(TabMatchingTest, InsetsFollowTheSelectedTabsWidthAndTheSetting) {
   clearIcons();
   place({tab(200, 100, "Page"), tab(400, 100, "Page")});
   EXPECT_EQ(iconFrames(), (std::vector<CGRect>{CGRectMake(104, 705, 16, 16), CGRectMake(304, 705, 16, 16)}));
+
+  // Of two tabs that say they are selected, the first decides: it is narrow, so the second,
+  // wide one right of it is inset 6 like any other.
+  clearIcons();
+  place({tab(200, 100, "Page", true), tab(400, 150, "Page", true), tab(600, 150, "Page")});
+  EXPECT_EQ(iconFrames(), (std::vector<CGRect>{CGRectMake(104, 705, 16, 16), CGRectMake(306, 705, 16, 16),
+                                               CGRectMake(506, 705, 16, 16)}));
 }
 
 TEST_F(TabMatchingTest, NarrowAndCoveredTabsArePassedOver) {
