@@ -537,6 +537,13 @@ TEST_F(TabMatchingTest, NarrowAndCoveredTabsArePassedOver) {
                    "refreshTabFavicons inspecting tab: urlString = 'https://a/'",
                    "refreshTabFavicons inspecting tab: image = " + icons()[0]->image()->description(),
                    "refreshTabFavicons end with 1 tab icons drawn"}));
+  // The per-tab messages begin at level 2; level 1 only writes the list.
+  clearIcons();
+  place({tab(300, 79.5, "Page"), tab(500, 80, "Page")}, 1, {CGRectMake(400, 0, 110, 10)});
+  EXPECT_EQ(withoutTimes(messages),
+            (Texts{"refreshTabFavicons fetched 0 tab titles, 1 non-nil",
+                   "refreshTabFavicons fetched active state for 2 Accessibility tabs",
+                   "refreshTabFavicons end with 0 tab icons drawn"}));
 
   // Covering frames against the icon of a tab at x = 500: its edges are 504 and 520. Only the
   // horizontal positions count.
