@@ -293,18 +293,19 @@ TEST_F(TabMatchingTest, PruningKeepsWhatMatchesAnOpenTabAndWritesTheCache) {
   }
 }
 
-TEST_F(TabMatchingTest, AnEmptyTitleProtectsNothingFromAPrune) {
+TEST_F(TabMatchingTest, EmptyTitlesAndURLsProtectNothingFromAPrune) {
   manager = makeManager();
-  launchSafari({{"", "https://untitled.example/", true}});
+  launchSafari({{"", "https://untitled.example/", true}, {"Blank", ""}});
   const auto tabs = safariTabs();
   place(tabs);
-  manager->tabTitlesToURLs = {{"", "https://elsewhere.example/"}};
-  for (int i = 0; i < 50; ++i) manager->tabTitlesToURLs["stale " + std::to_string(i)] = "https://s.example/";
+  manager->tabTitlesToURLs = {{"", "https://elsewhere.example/"}, {"Other", ""}};
+  for (int i = 0; i < 49; ++i) manager->tabTitlesToURLs["stale " + std::to_string(i)] = "https://s.example/";
   runLoop().runFor(60);
   place(tabs);
-  // An open tab without a title keeps no entry by its empty title; the merge then adds it anew.
+  // An open tab keeps no entry by its empty title or its empty address; the merge then adds
+  // both tabs anew.
   EXPECT_EQ(NSUserDefaults::standardUserDefaults().dictionaryForKey(kSafariKey), PropertyList::Dictionary{});
-  EXPECT_EQ(manager->tabTitlesToURLs, (Cache{{"", "https://untitled.example/"}}));
+  EXPECT_EQ(manager->tabTitlesToURLs, (Cache{{"", "https://untitled.example/"}, {"Blank", ""}}));
 }
 
 TEST_F(TabMatchingTest, APruneThatFetchesNoTitlesStaysDue) {
