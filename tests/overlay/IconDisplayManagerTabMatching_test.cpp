@@ -308,6 +308,21 @@ TEST_F(TabMatchingTest, EmptyTitlesAndURLsProtectNothingFromAPrune) {
   EXPECT_EQ(manager->tabTitlesToURLs, (Cache{{"", "https://untitled.example/"}, {"Blank", ""}}));
 }
 
+TEST_F(TabMatchingTest, WithTheCacheDisabledAPruneWorksInMemoryAndWritesNothing) {
+  auto& defaults = NSUserDefaults::standardUserDefaults();
+  defaults.setBool(true, IconDisplayManager::cacheDisabledKey());
+  manager = makeManager();
+  launchSafari({{"Open", "https://open.example/", true}});
+  const auto tabs = safariTabs();
+  place(tabs);
+  for (int i = 0; i < 60; ++i) manager->tabTitlesToURLs["stale " + std::to_string(i)] = "https://s.example/";
+  runLoop().runFor(60);
+  place(tabs);
+  EXPECT_EQ(messages.front(), "cleaning the cache");
+  EXPECT_EQ(manager->tabTitlesToURLs, (Cache{{"Open", "https://open.example/"}}));
+  EXPECT_FALSE(defaults.objectForKey(kSafariKey));
+}
+
 TEST_F(TabMatchingTest, APruneThatFetchesNoTitlesStaysDue) {
   manager = makeManager();
   launchSafari({{"Open", "https://open.example/", true}});
