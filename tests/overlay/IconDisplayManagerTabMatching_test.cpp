@@ -468,6 +468,26 @@ TEST_F(TabMatchingTest, TitleLengthsCountUserPerceivedCharacters) {
   }
 }
 
+TEST_F(TabMatchingTest, StoresAreAskedInOrderUntilOneHasTheImage) {
+  using bar_refresh_test::RecordingStore;
+  auto first = std::make_shared<RecordingStore>(), second = std::make_shared<RecordingStore>(),
+       third = std::make_shared<RecordingStore>();
+  // The address goes to the stores as Safari reported it, to be escaped there.
+  const std::string url = "https://a.example/*";
+  second->answer(url, bar_refresh_test::squareIcon(20));
+  third->answer(url, bar_refresh_test::squareIcon(21));
+  manager = IconDisplayManager::init("com.apple.Safari", {"Tab bar"}, {"Favorites bar"}, {first, second, third});
+  launchSafari({{"unused", std::nullopt, true}});
+  safari->scripting = sim::SafariScripting::fail;
+  manager->tabTitlesToURLs = {{"Page", url}};
+  place({tab(100, 200, "Page", true)});
+  const std::vector<RecordingStore::Question> asked = {{url, false}};
+  EXPECT_EQ(first->questions, asked);
+  EXPECT_EQ(second->questions, asked);
+  EXPECT_TRUE(third->questions.empty());
+  EXPECT_EQ(iconWidths(), std::vector<int>{20});
+}
+
 TEST_F(TabMatchingTest, TabsWithoutATruthValueOrATextLabelGetNoIcon) {
   storeIcons({{"https://a/", 16}});
   manager = makeManager();
