@@ -504,6 +504,15 @@ TEST_F(TabMatchingTest, TabsWithoutATruthValueOrATextLabelGetNoIcon) {
          tab(frame(1100), AXAttributeValue::fromBoolean(false), AXAttributeValue::fromNumber(7))});
   EXPECT_EQ(iconFrames(), (std::vector<CGRect>{CGRectMake(604, 705, 16, 16)}));
   EXPECT_EQ(withoutTimes(messages)[1], "refreshTabFavicons fetched active state for 3 Accessibility tabs");
+
+  // A tab without a size still makes a record; its zero frame is too narrow for an icon.
+  clearIcons();
+  auto sizeless = tab(frame(100), AXAttributeValue::fromBoolean(true), text);
+  fixtureNodes.back()->redefineAttribute("AXSize", [] { return std::optional<AXAttributeValue>(); });
+  place({sizeless}, 2);
+  EXPECT_TRUE(icons().empty());
+  EXPECT_EQ(withoutTimes(messages)[1], "refreshTabFavicons fetched active state for 1 Accessibility tabs");
+  EXPECT_EQ(messages[2], "refreshTabFavicons inspecting tab: width = 0.0");
 }
 
 TEST_F(TabMatchingTest, InsetsFollowTheSelectedTabsWidthAndTheSetting) {
