@@ -293,18 +293,34 @@ TEST_F(TabMatchingTest, PruningKeepsWhatMatchesAnOpenTabAndWritesTheCache) {
   }
 }
 
-TEST_F(TabMatchingTest, AnEmptyTitleProtectsNothingFromAPrune) {
+TEST_F(TabMatchingTest, EmptyTitlesAndURLsProtectNothingFromAPrune) {
   manager = makeManager();
-  launchSafari({{"", "https://untitled.example/", true}});
+  launchSafari({{"", "https://untitled.example/", true}, {"Blank", ""}});
   const auto tabs = safariTabs();
   place(tabs);
-  manager->tabTitlesToURLs = {{"", "https://elsewhere.example/"}};
-  for (int i = 0; i < 50; ++i) manager->tabTitlesToURLs["stale " + std::to_string(i)] = "https://s.example/";
+  manager->tabTitlesToURLs = {{"", "https://elsewhere.example/"}, {"Other", ""}};
+  for (int i = 0; i < 49; ++i) manager->tabTitlesToURLs["stale " + std::to_string(i)] = "https://s.example/";
   runLoop().runFor(60);
   place(tabs);
-  // An open tab without a title keeps no entry by its empty title; the merge then adds it anew.
+  // An open tab keeps no entry by its empty title or its empty address; the merge then adds
+  // both tabs anew.
   EXPECT_EQ(NSUserDefaults::standardUserDefaults().dictionaryForKey(kSafariKey), PropertyList::Dictionary{});
-  EXPECT_EQ(manager->tabTitlesToURLs, (Cache{{"", "https://untitled.example/"}}));
+  EXPECT_EQ(manager->tabTitlesToURLs, (Cache{{"", "https://untitled.example/"}, {"Blank", ""}}));
+}
+
+TEST_F(TabMatchingTest, WithTheCacheDisabledAPruneWorksInMemoryAndWritesNothing) {
+  auto& defaults = NSUserDefaults::standardUserDefaults();
+  defaults.setBool(true, IconDisplayManager::cacheDisabledKey());
+  manager = makeManager();
+  launchSafari({{"Open", "https://open.example/", true}});
+  const auto tabs = safariTabs();
+  place(tabs);
+  for (int i = 0; i < 60; ++i) manager->tabTitlesToURLs["stale " + std::to_string(i)] = "https://s.example/";
+  runLoop().runFor(60);
+  place(tabs);
+  EXPECT_EQ(messages.front(), "cleaning the cache");
+  EXPECT_EQ(manager->tabTitlesToURLs, (Cache{{"Open", "https://open.example/"}}));
+  EXPECT_FALSE(defaults.objectForKey(kSafariKey));
 }
 
 TEST_F(TabMatchingTest, APruneThatFetchesNoTitlesStaysDue) {
@@ -320,6 +336,8 @@ TEST_F(TabMatchingTest, APruneThatFetchesNoTitlesStaysDue) {
   place(tabs);
   EXPECT_EQ(manager->tabTitlesToURLs.size(), 61u);
   EXPECT_EQ(manager->lastCachePruneDate, armed);
+  // The failed search of every window still counts as one.
+  EXPECT_EQ(secondsSince(manager->lastFullSearchDate), 0);
   EXPECT_FALSE(NSUserDefaults::standardUserDefaults().objectForKey(kSafariKey));
 
   // Still due a second later: every window is searched again, and now it prunes.
@@ -337,13 +355,50 @@ TEST_F(TabMatchingTest, APruneThatKeepsTenThousandEntriesEmptiesTheCache) {
   launchSafari({{"Open", "https://open.example/", true}});
   const auto tabs = safariTabs();
   place(tabs);
-  // Every entry points at the open page, so the prune keeps them all.
-  manager->tabTitlesToURLs.clear();
-  for (int i = 0; i < 10000; ++i) manager->tabTitlesToURLs["title " + std::to_string(i)] = "https://open.example/";
-  runLoop().runFor(60);
-  place(tabs);
-  EXPECT_EQ(manager->tabTitlesToURLs, (Cache{{"Open", "https://open.example/"}}));
-  EXPECT_EQ(NSUserDefaults::standardUserDefaults().dictionaryForKey(kSafariKey), PropertyList::Dictionary{});
+  struct Case {
+    int kept;
+    bool emptied;
+  };
+  for (const auto& c : {Case{9999, false}, Case{10000, true}}) {
+    SCOPED_TRACE(c.kept);
+    // Every entry points at the open page, so the prune keeps them all.
+    manager->tabTitlesToURLs.clear();
+    for (int i = 0; i < c.kept; ++i) manager->tabTitlesToURLs["title " + std::to_string(i)] = "https://open.example/";
+    runLoop().runFor(60);
+    place(tabs);
+    const auto stored = NSUserDefaults::standardUserDefaults().dictionaryForKey(kSafariKey);
+    ASSERT_TRUE(stored);
+    if (c.emptied) {
+      EXPECT_EQ(manager->tabTitlesToURLs, (Cache{{"Open", "https://open.example/"}}));
+      EXPECT_EQ(stored, PropertyList::Dictionary{});
+    } else {
+      EXPECT_EQ(manager->tabTitlesToURLs.size(), 9999u + 1);  // "Open" merged after the flush
+      EXPECT_EQ(stored->size(), 9999u);
+    }
+  }
+}
+
+TEST_F(TabMatchingTest, TheFirstRefreshOnlyArmsThePruneClock) {
+  // A cache from an earlier launch, well above the prune threshold, none of it open.
+  PropertyList::Dictionary earlier;
+  for (int i = 0; i < 60; ++i) earlier.emplace("stale " + std::to_string(i), PropertyList("https://s.example/"));
+  NSUserDefaults::standardUserDefaults().setObject(PropertyList(earlier), kSafariKey);
+  manager = makeManager();
+  launchSafari({{"Open", "https://open.example/", true}});
+  const auto tabs = safariTabs();
+  struct Step {
+    double after;  // seconds since the previous step
+    bool prunes;
+    double pruneClockAge;  // after the step
+  };
+  for (const auto& step : {Step{0, false, 0}, Step{59.5, false, 59.5}, Step{0.5, true, 0}}) {
+    SCOPED_TRACE(step.after);
+    runLoop().runFor(step.after);
+    place(tabs);
+    EXPECT_EQ(messages.front() == "cleaning the cache", step.prunes);
+    EXPECT_EQ(manager->tabTitlesToURLs.size(), step.prunes ? 1u : 61u);
+    EXPECT_DOUBLE_EQ(secondsSince(manager->lastCachePruneDate), step.pruneClockAge);
+  }
 }
 
 TEST_F(TabMatchingTest, MergeSkipsIncompletePairsAndTakesTheLaterOfTwoEqualTitles) {
@@ -387,6 +442,52 @@ TEST_F(TabMatchingTest, ALabelMatchesTheShortestCachedTitleThatContainsIt) {
   }
 }
 
+TEST_F(TabMatchingTest, TitleLengthsCountUserPerceivedCharacters) {
+  storeIcons({{"https://composed/", 16}, {"https://family/", 17}, {"https://plain/", 18}});
+  manager = makeManager();
+  launchSafari({{"unused", std::nullopt, true}});
+  safari->scripting = sim::SafariScripting::fail;
+  // "Big Sport" comes first in the dictionary and is the shorter in bytes, code points and
+  // UTF-16 units; the family emoji is one character, so the other title is the shorter one.
+  manager->tabTitlesToURLs = {{"Caf\u00e9", "https://composed/"},
+                              {"\U0001F468\u200D\U0001F469\u200D\U0001F467 Sport", "https://family/"},
+                              {"Big Sport", "https://plain/"}};
+  struct Case {
+    std::string label;
+    int icon;
+  };
+  const std::vector<Case> cases = {
+      {"Cafe\u0301", 16},  // as many characters as the composed title, though more bytes
+      {"Sport", 17},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    clearIcons();
+    place({tab(100, 200, c.label, true)});
+    EXPECT_EQ(iconWidths(), std::vector<int>{c.icon});
+  }
+}
+
+TEST_F(TabMatchingTest, StoresAreAskedInOrderUntilOneHasTheImage) {
+  using bar_refresh_test::RecordingStore;
+  auto first = std::make_shared<RecordingStore>(), second = std::make_shared<RecordingStore>(),
+       third = std::make_shared<RecordingStore>();
+  // The address goes to the stores as Safari reported it, to be escaped there.
+  const std::string url = "https://a.example/*";
+  second->answer(url, bar_refresh_test::squareIcon(20));
+  third->answer(url, bar_refresh_test::squareIcon(21));
+  manager = IconDisplayManager::init("com.apple.Safari", {"Tab bar"}, {"Favorites bar"}, {first, second, third});
+  launchSafari({{"unused", std::nullopt, true}});
+  safari->scripting = sim::SafariScripting::fail;
+  manager->tabTitlesToURLs = {{"Page", url}};
+  place({tab(100, 200, "Page", true)});
+  const std::vector<RecordingStore::Question> asked = {{url, false}};
+  EXPECT_EQ(first->questions, asked);
+  EXPECT_EQ(second->questions, asked);
+  EXPECT_TRUE(third->questions.empty());
+  EXPECT_EQ(iconWidths(), std::vector<int>{20});
+}
+
 TEST_F(TabMatchingTest, TabsWithoutATruthValueOrATextLabelGetNoIcon) {
   storeIcons({{"https://a/", 16}});
   manager = makeManager();
@@ -403,6 +504,15 @@ TEST_F(TabMatchingTest, TabsWithoutATruthValueOrATextLabelGetNoIcon) {
          tab(frame(1100), AXAttributeValue::fromBoolean(false), AXAttributeValue::fromNumber(7))});
   EXPECT_EQ(iconFrames(), (std::vector<CGRect>{CGRectMake(604, 705, 16, 16)}));
   EXPECT_EQ(withoutTimes(messages)[1], "refreshTabFavicons fetched active state for 3 Accessibility tabs");
+
+  // A tab without a size still makes a record; its zero frame is too narrow for an icon.
+  clearIcons();
+  auto sizeless = tab(frame(100), AXAttributeValue::fromBoolean(true), text);
+  fixtureNodes.back()->redefineAttribute("AXSize", [] { return std::optional<AXAttributeValue>(); });
+  place({sizeless}, 2);
+  EXPECT_TRUE(icons().empty());
+  EXPECT_EQ(withoutTimes(messages)[1], "refreshTabFavicons fetched active state for 1 Accessibility tabs");
+  EXPECT_EQ(messages[2], "refreshTabFavicons inspecting tab: width = 0.0");
 }
 
 TEST_F(TabMatchingTest, InsetsFollowTheSelectedTabsWidthAndTheSetting) {
@@ -443,6 +553,13 @@ TEST_F(TabMatchingTest, InsetsFollowTheSelectedTabsWidthAndTheSetting) {
   clearIcons();
   place({tab(200, 100, "Page"), tab(400, 100, "Page")});
   EXPECT_EQ(iconFrames(), (std::vector<CGRect>{CGRectMake(104, 705, 16, 16), CGRectMake(304, 705, 16, 16)}));
+
+  // Of two tabs that say they are selected, the first decides: it is narrow, so the second,
+  // wide one right of it is inset 6 like any other.
+  clearIcons();
+  place({tab(200, 100, "Page", true), tab(400, 150, "Page", true), tab(600, 150, "Page")});
+  EXPECT_EQ(iconFrames(), (std::vector<CGRect>{CGRectMake(104, 705, 16, 16), CGRectMake(306, 705, 16, 16),
+                                               CGRectMake(506, 705, 16, 16)}));
 }
 
 TEST_F(TabMatchingTest, NarrowAndCoveredTabsArePassedOver) {
@@ -465,6 +582,13 @@ TEST_F(TabMatchingTest, NarrowAndCoveredTabsArePassedOver) {
                    "refreshTabFavicons inspecting tab: urlString = 'https://a/'",
                    "refreshTabFavicons inspecting tab: image = " + icons()[0]->image()->description(),
                    "refreshTabFavicons end with 1 tab icons drawn"}));
+  // The per-tab messages begin at level 2; level 1 only writes the list.
+  clearIcons();
+  place({tab(300, 79.5, "Page"), tab(500, 80, "Page")}, 1, {CGRectMake(400, 0, 110, 10)});
+  EXPECT_EQ(withoutTimes(messages),
+            (Texts{"refreshTabFavicons fetched 0 tab titles, 1 non-nil",
+                   "refreshTabFavicons fetched active state for 2 Accessibility tabs",
+                   "refreshTabFavicons end with 0 tab icons drawn"}));
 
   // Covering frames against the icon of a tab at x = 500: its edges are 504 and 520. Only the
   // horizontal positions count.
