@@ -384,6 +384,16 @@ TEST_F(TabRefreshTest, ScrollAreasAndTheFirstToolbarPopoverCanCoverTabs) {
               Contains("refreshTabFavicons overlayWindowFrames = [" + rectDescription(sidebar) + ", " +
                        rectDescription(download) + ", " + rectDescription(earlierPopover) + "]"));
 
+  // Only buttons count: a popover under another kind of toolbar child is passed over.
+  auto menuPopover =
+      element(joined({{"AXRole", text("AXPopover")}}, frameAttributes(CGRectMake(110, 640, 90, 90))));
+  toolbarButtons[0]->node()->redefineAttribute("AXRole", constant(text("AXMenuButton")));
+  toolbarButtons[0]->node()->redefineAttribute(
+      "AXChildren", constant(AXAttributeValue::fromElements({menuPopover})));
+  EXPECT_THAT(refresh(),
+              Contains("refreshTabFavicons overlayWindowFrames = [" + rectDescription(sidebar) + ", " +
+                       rectDescription(download) + ", " + rectDescription(earlierPopover) + "]"));
+
   // The scroll areas are watched: one that goes away asks for a refresh soon.
   safari->removeScrollArea(sidebarID);
   runLoop().runPass();
