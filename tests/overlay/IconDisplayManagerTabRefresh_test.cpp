@@ -306,6 +306,8 @@ TEST_F(TabRefreshTest, TheTabBarIsTheTabGroupOrElseTheFirstChildNamedLikeIt) {
       {"the role wins over an earlier name", true, "Tab bar of a kind", "Tab bar", {"Tab bar"}, &L::tabBar},
       {"by name when no child has the role", false, std::nullopt, "Tab bar", {"Tab bar"}, &L::tabBar},
       {"a localized name", false, std::nullopt, "Onglets : 3", {"Tab bar", "Onglets"}, &L::tabBar},
+      {"canonically equivalent names match", false, std::nullopt, "Pesta\u00f1as: 3",
+       {"Tab bar", "Pestan\u0303as"}, &L::tabBar},
       {"an earlier child with the name", false, "Tab bar, 3 tabs", "Tab bar", {"Tab bar"}, &L::toolbar},
       {"letter case matters", false, std::nullopt, "tab bar", {"Tab bar"}, std::nullopt},
       {"an empty name takes the first child with a description", false, std::nullopt, "Tab bar",
