@@ -133,6 +133,23 @@ TEST_F(TabRefreshTest, TheControllersRefreshIsFollowedByTheFavoritesBarAndByTheN
   EXPECT_THAT(pendingRefreshes(), ElementsAre(start + 4.0)) << "one pending request, never more";
 }
 
+// The display manager may be replaced before the queued run comes: the run keeps it alive.
+TEST_F(TabRefreshTest, TheQueuedFavoritesBarRefreshHoldsTheDisplayManager) {
+  launchSafariWithTabs();
+  settings(false, true);
+  const std::weak_ptr<IconDisplayManager> queuedManager = manager;
+
+  refresh();
+  controller->regularDisplayManager = nullptr;
+  manager = nullptr;
+  ASSERT_FALSE(queuedManager.expired());
+  runLoop().runReady();
+
+  EXPECT_EQ(controller->favoritesBarFrame, frontLayout().favoritesBar);
+  EXPECT_EQ(iconScreenFrames(*bookmarkContainer).size(), 1u);
+  EXPECT_TRUE(queuedManager.expired()) << "let go once the run is done";
+}
+
 TEST_F(TabRefreshTest, ThePerWindowObserversHearTheFrontWindowsTabs) {
   launchSafariWithTabs();
   refresh();
