@@ -1,5 +1,6 @@
 #include "overlay/SafariBarNames.h"
 
+#include "platform/foundation/CanonicalMatching.h"
 #include "platform/foundation/PropertyList.h"
 
 namespace {
@@ -28,7 +29,8 @@ std::set<std::string> tabBarNames(const std::set<std::string>& languageCodes) {
     auto table = dictionaryWithContentsOfFile(safariLocalizationPath(code, "Localizable.stringsdict"));
     if (!table) continue;
     for (const auto& [key, value] : *table) {
-      if (!key.starts_with(tabBarLiteral)) continue;
+      // As the platform begins a text: "Tab bar\u0301" ends in another character than "r".
+      if (!canonicallyHasPrefix(key, tabBarLiteral)) continue;
       const auto* entry = value.dictionary();
       if (!entry) continue;
       const auto* format = value.objectForKey("NSStringLocalizedFormatKey");

@@ -1,5 +1,6 @@
 #include "platform/appkit/NSApplication.h"
 
+#include "platform/appkit/NSViewController.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/ProcessExit.h"
@@ -81,6 +82,29 @@ void NSApplication::activationChanged(bool active) {
 }
 
 std::shared_ptr<NSWindow> NSApplication::keyWindow() const { return platform_detail::keyWindowState().key.lock(); }
+
+id NSApplication::targetForAction(const SEL& action) const {
+  std::vector<id> chain;
+  if (auto window = keyWindow()) {
+    chain.push_back(window->contentViewController());
+    chain.push_back(window);
+    chain.push_back(std::dynamic_pointer_cast<NSObject>(window->delegate()));
+  }
+  chain.push_back(std::const_pointer_cast<NSObject>(shared_from_this()));
+  chain.push_back(std::dynamic_pointer_cast<NSObject>(delegate()));
+  for (const auto& responder : chain) {
+    if (responder && responder->respondsToSelector(action)) return responder;
+  }
+  return nullptr;
+}
+
+bool NSApplication::sendAction(const SEL& action, const id& target, const id& sender) {
+  if (action.empty()) return false;
+  id receiver = target ? target : targetForAction(action);
+  if (!receiver || !receiver->respondsToSelector(action)) return false;
+  receiver->performSelector(action, sender);
+  return true;
+}
 
 void NSApplication::terminate(const id&) {
   {

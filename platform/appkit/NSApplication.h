@@ -1,7 +1,7 @@
 #pragma once
 // The application object: its delegate, activation policy and activation, the key window,
-// termination with its will-terminate notification, and the standard about panel. One per run
-// of the application. `NSApplicationMain` starts a run: see NSApplicationMain.h.
+// actions sent to the first responder, termination with its will-terminate notification, and
+// the standard about panel. One per run of the application. `NSApplicationMain` starts a run: see NSApplicationMain.h.
 
 #include <map>
 #include <memory>
@@ -57,6 +57,14 @@ class NSApplication : public NSObject {
   std::shared_ptr<NSWindow> keyWindow() const;
   // `windows`: this run's windows that still exist, in the order they were made.
   std::vector<std::shared_ptr<NSWindow>> windows() const;
+
+  // `targetForAction:`: the first along the responder chain that answers `action`: the key
+  // window's content view controller, the key window, its delegate, this application, its
+  // delegate. Nothing when none does.
+  id targetForAction(const SEL& action) const;
+  // `sendAction:to:from:`: performs `action` with `sender` on `target`, or along the responder
+  // chain when `target` is null; false when nothing answers it.
+  bool sendAction(const SEL& action, const id& target, const id& sender);
 
   // `terminate:`: tells the delegate and posts NSApplicationWillTerminateNotification, then
   // ends the application's process with exit status 0.

@@ -1,9 +1,13 @@
 #include "platform/appkit/NSControl.h"
 
+#include "platform/appkit/NSApplication.h"
+
 NSControl::~NSControl() = default;
 
 bool NSControl::sendAction(const SEL& action, const id& target) {
-  if (!target || action.empty() || !target->respondsToSelector(action)) return false;
+  if (action.empty()) return false;
+  if (!target) return NSApplication::sharedApplication()->sendAction(action, nullptr, shared_from_this());
+  if (!target->respondsToSelector(action)) return false;
   target->performSelector(action, shared_from_this());
   return true;
 }

@@ -39,8 +39,8 @@ class NSControl : public NSView {
   void setTarget(const id& target) { target_ = target; }
   const SEL& action() const { return action_; }
   void setAction(SEL action) { action_ = std::move(action); }
-  // Performs `action` on `target` with this control as the sender; false without a target that
-  // answers it.
+  // Performs `action` on `target` with this control as the sender, or along the application's
+  // responder chain when `target` is null; false when nothing answers it.
   bool sendAction(const SEL& action, const id& target);
 
   // `bind:toObject:withKeyPath:options:`. Bindings this control does not have are ignored.

@@ -23,6 +23,8 @@ namespace {
 
 constexpr const char* kApplicationReference = "$application";
 constexpr const char* kUserDefaultsControllerReference = "$sharedUserDefaultsController";
+// A control's target only: no object, the action goes along the responder chain when sent.
+constexpr const char* kFirstResponderReference = "$firstResponder";
 
 bool isControlKind(InterfaceObjectKind kind) {
   return kind == InterfaceObjectKind::control || kind == InterfaceObjectKind::button ||
@@ -172,7 +174,7 @@ class Checker {
     }
     if (key == "target") {
       if (!value.is_string()) return fail(path, "is not a text");
-      references_.push_back({value.get<std::string>(), path});
+      if (value != kFirstResponderReference) references_.push_back({value.get<std::string>(), path});
       return true;
     }
     if (key == "subviews" || key == "arrangedSubviews") {
@@ -299,16 +301,19 @@ class Builder {
       }
       auto control = std::dynamic_pointer_cast<NSControl>(made.object);
       if (!control) continue;
+      std::string targetName = entry.contains("target") ? entry["target"].get<std::string>() : std::string();
+      bool toFirstResponder = targetName == kFirstResponderReference;
+      id target = targetName.empty() || toFirstResponder ? nullptr : ids_.at(targetName);
       if (auto action = entry.find("action"); action != entry.end()) {
-        id target = entry.contains("target") ? ids_.at(entry["target"].get<std::string>()) : nullptr;
         std::string selector = action->get<std::string>();
-        if (!target || !target->respondsToSelector(selector)) {
+        // What answers a first-responder action is only known when it is sent.
+        if (!toFirstResponder && (!target || !target->respondsToSelector(selector))) {
           return fail(made.path + ".action", "the target has no action \"" + selector + "\"");
         }
         control->setTarget(target);
         control->setAction(selector);
-      } else if (entry.contains("target")) {
-        control->setTarget(ids_.at(entry["target"].get<std::string>()));
+      } else if (target) {
+        control->setTarget(target);
       }
       if (auto bindings = entry.find("bindings"); bindings != entry.end()) {
         for (const auto& [name, spec] : bindings->items()) {

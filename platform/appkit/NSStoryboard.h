@@ -26,7 +26,10 @@
 //   view controllers    "view": VIEW
 //   window controllers  "window": WINDOW
 // An ID names an object of the same part; "$application" is the application object and
-// "$sharedUserDefaultsController" the shared user defaults controller.
+// "$sharedUserDefaultsController" the shared user defaults controller. A control's "target" may
+// also be "$firstResponder": the control gets no target, and its action goes along the
+// application's responder chain when sent (see NSApplication::targetForAction), which is how a
+// control reaches an object of another part, such as the application's delegate.
 //
 // Objects are made as the platform's loader makes them: windows through their designated
 // initialiser with the file's frame and style mask, view and window controllers with

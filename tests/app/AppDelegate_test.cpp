@@ -297,9 +297,12 @@ TEST_P(AppDelegateNewsletterAnswerTest, EitherAnswerDismissesForGoodAndOnlyGetNe
   const auto& alert = panels().alerts()[0];
   EXPECT_EQ(alert.style, NSAlertStyleWarning);
   EXPECT_EQ(alert.messageText, "Want to get notified of future projects like this?");
+  EXPECT_EQ(alert.informativeText,
+            "Hi, Ferlan here, the developer of Tablanternworks.\n\nIf you like this tool, would you like to get "
+            "notified when there's news about Tablanternworks, or when I create another tool to make your life "
+            "better?\nYou would receive very infrequent emails (less than once a month) about what I have been up "
+            "to.\n\nNo obligations, of course, and this dialog will never show up again.");
   EXPECT_EQ(alert.informativeText.size(), 368u);
-  EXPECT_TRUE(alert.informativeText.starts_with("Hi, Ferlan here, the developer of Tablanternworks.\n\nIf you"));
-  EXPECT_TRUE(alert.informativeText.ends_with("\n\nNo obligations, of course, and this dialog will never show up again."));
   EXPECT_THAT(alert.buttons, ElementsAre("Get Newsletter", "No, Thanks"));
   EXPECT_TRUE(defaults().boolForKey("newsletterDialogDismissed"));
   const auto& record = mac().record();
@@ -343,7 +346,9 @@ TEST_F(AppDelegateTest, EveryOpenAfterTheFirstShowsAndCentresThePreferencesWindo
     controller->window()->setFrameOrigin({5, 5});
     controller->window()->orderOut(nullptr);
     deliverOpenEvent(event);
-    EXPECT_EQ(delivered("AppDelegate.showPreferencesWindow"), static_cast<std::size_t>(++shown));
+    const auto showEvents = reports().delivered("AppDelegate.showPreferencesWindow");
+    ASSERT_EQ(showEvents.size(), static_cast<std::size_t>(++shown));
+    EXPECT_EQ(showEvents.back().attributes, std::nullopt);
     EXPECT_TRUE(NSApplication::sharedApplication()->isActive());
     EXPECT_TRUE(controller->window()->isVisible());
     runLoop().runPass();  // the queued block centres

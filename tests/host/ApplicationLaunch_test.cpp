@@ -102,6 +102,16 @@ TEST_F(ApplicationLaunchTest, OnMojaveTheApplicationEndsItselfAfterTheAlertAndTh
   EXPECT_THAT(reports().events(), IsEmpty());
 }
 
+TEST_F(ApplicationLaunchTest, MainReturnsZeroEvenWhenTheRunEndedWithAnotherStatus) {
+  ASSERT_TRUE(sim::installApplicationBundle(mac(), testing_support::builtApplicationBundle()));
+  ASSERT_TRUE(mac().disk().writeFileAtomically(
+      std::string(sim::kApplicationBundlePath) + "/Contents/Resources/Main.storyboard", "not an interface file"));
+  EXPECT_EQ(sim::launchApplicationBundle(mac(), applicationMain), 0);
+  const auto& runs = mac().service<sim::ApplicationRuns>().runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].exitStatus, 1);
+}
+
 TEST_F(ApplicationLaunchTest, RunFromADiskImageItOffersTheMoveAndRelaunchedFromApplicationsItDoesNot) {
   const std::string diskImage = "/Volumes/Tablanternworks/Tablanternworks.app";
   EXPECT_EQ(launch(diskImage), 0);

@@ -8,6 +8,7 @@
 #include "host/ApplicationMain.h"
 #include "platform/appkit/NSApplication.h"
 #include "platform/appkit/NSButton.h"
+#include "platform/foundation/NSURL.h"
 #include "platform/sim/ApplicationBundle.h"
 #include "tests/support/ApplicationBundle.h"
 #include "tests/support/SimulatedMac.h"
@@ -44,6 +45,18 @@ TEST_F(PreferencesWindowInTheApplicationTest, DelegateShowsTheSceneFromMainAndTh
   ASSERT_TRUE(content);
   ASSERT_TRUE(content->stackView());
   EXPECT_GE(content->stackView()->arrangedSubviews().size(), 6u);
+
+  // The newsletter button of the window reaches the application's delegate.
+  std::shared_ptr<NSButton> newsletter;
+  for (const auto& view : content->stackView()->arrangedSubviews()) {
+    auto button = std::dynamic_pointer_cast<NSButton>(view);
+    if (button && button->action() == "subscribeToNewsletter:") newsletter = button;
+  }
+  ASSERT_TRUE(newsletter);
+  newsletter->performClick(nullptr);
+  const auto& record = mac().record();
+  EXPECT_EQ(std::count(record.begin(), record.end(), "opened URL " + AppDelegate::newsletterPageURL()->absoluteString()),
+            1);
 
   const int beforeClosing = interactions;
   controller->close();

@@ -110,6 +110,16 @@ TEST_F(TabTitlesTest, FrontWindowOnlyTakesTheSlowRoadBecauseSafariAnswersAFlatLi
   EXPECT_EQ(safari.appleEventCount, 8u);
 }
 
+// A Safari that nests window 1's replies too is answered in bulk; both events ask of window 1.
+TEST_F(TabTitlesTest, FrontWindowOnlyRepliesAsListsOfListsStayOnTheBulkRoad) {
+  auto& safari = launchSafari();
+  safari.scriptingAnswers().setAnswer("name of every tab of window 1", list({texts({"a", "b"})}));
+  safari.scriptingAnswers().setAnswer("URL of every tab of window 1", list({texts({"u1", "u2"})}));
+  EXPECT_EQ(manager()->fetchTabTitlesAndURLs(application(safari), true), (Pairs{pair("a", "u1"), pair("b", "u2")}));
+  EXPECT_EQ(safari.scriptingAnswers().requests(),
+            (Texts{"name of every tab of window 1", "URL of every tab of window 1"}));
+}
+
 TEST_F(TabTitlesTest, BulkRepliesOfAnotherShapeHandTheRequestToTheSlowRoad) {
   struct Case {
     std::string name;

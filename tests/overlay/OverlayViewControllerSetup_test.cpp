@@ -1,6 +1,8 @@
 // The load step: Safari's bar names from its localization files, the display managers with
 // their stores, and the deferred start of the watcher.
 
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -76,6 +78,8 @@ TEST_F(SetUpTest, TabBarNamesComeFromFormatsUnderKeysBeginningWithTabBar) {
                              {"Tab bar comma first", plural("Liste, des : onglets")},
                              {"Open Tab bar", plural("Ouvrir")},
                              {"tab bar lower", plural("minuscule")},
+                             // The last letter of "Tab bar" carries an accent: another character.
+                             {"Tab bar\u0301 accent", plural("Accentu\u00e9")},
                              {"Tab bar not a dictionary", "Texte"},
                              {"Tab bar format not text", PropertyList::Dictionary{{"NSStringLocalizedFormatKey", 3}}},
                              {"Tab bar no format", PropertyList::Dictionary{{"Other", "Autre"}}},
@@ -209,6 +213,33 @@ TEST_F(DeferredStartTest, EveryInteractionWithThePreferencesWindowRenewsTheWatch
   EXPECT_TRUE(first.expired()) << "a new observer replaced the old one";
   EXPECT_EQ(controller->safariAppObservers.size(), 1u);
   (void)safari;
+}
+
+// Any application, not only Safari, coming or going renews the watch once the start has run.
+TEST_F(DeferredStartTest, TheLaunchOrQuitOfAnyApplicationRenewsTheWatch) {
+  launchSafari();
+  auto controller = load();
+  runLoop().runPass();
+  ASSERT_EQ(controller->safariAppObservers.size(), 1u);
+  std::shared_ptr<sim::Process> textEdit;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Step steps[] = {
+      {"an application launches", [&] { textEdit = applications().launchProcess("TextEdit", "com.apple.TextEdit"); }},
+      {"it quits", [&] { applications().quit(textEdit->pid); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    std::weak_ptr<AXObserver> before = controller->safariAppObservers[0];
+    const auto refreshes = refreshTimes().size();
+    step.act();
+    runLoop().runPass();
+    EXPECT_EQ(refreshTimes().size(), refreshes + 1);
+    EXPECT_TRUE(before.expired()) << "a new observer replaced the old one";
+    ASSERT_EQ(controller->safariAppObservers.size(), 1u);
+  }
 }
 
 }  // namespace

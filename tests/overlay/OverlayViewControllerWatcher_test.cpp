@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "overlay/IconDisplayManager.h"
 #include "overlay/OverlayViewController.h"
 #include "platform/events/CGEvent.h"
 #include "platform/foundation/DoubleDescription.h"
@@ -52,7 +53,7 @@ class WatcherTest : public OverlayTest {
 
 // Every name the watcher registers, where it is heard, and what it leads to.
 TEST_F(WatcherTest, EachNotificationClearsAndRefreshesAsItsKindSays) {
-  enum When { insideCallback, nextPass, afterDelay };
+  enum When { insideCallback, nextPass, afterDelay, never };
   struct Case {
     const char* name;
     SafariNotice::Target target;
@@ -76,6 +77,9 @@ TEST_F(WatcherTest, EachNotificationClearsAndRefreshesAsItsKindSays) {
       {"AXMoved", SafariNotice::Target::scrollArea, false, afterDelay, 0.05},
       {"AXResized", SafariNotice::Target::scrollArea, false, afterDelay, 0.05},
       {"AXUIElementDestroyed", SafariNotice::Target::scrollArea, false, afterDelay, 0.05},
+      // A scroll area's value is its scroll position, which moves no tab; nobody listens for titles.
+      {"AXValueChanged", SafariNotice::Target::scrollArea, false, never, 0},
+      {"AXTitleChanged", SafariNotice::Target::window, false, never, 0},
   };
   auto& safari = launchSafari();
   for (const auto& c : cases) {
@@ -92,7 +96,10 @@ TEST_F(WatcherTest, EachNotificationClearsAndRefreshesAsItsKindSays) {
                                                                        : 0;
     safari.postAccessibilityNotice({c.target, window.id, element, c.name});
 
-    ASSERT_TRUE(runLoop().runPass()) << "the pass that delivers the notification";
+    const bool delivered = runLoop().runPass();
+    if (c.when != never) {
+      ASSERT_TRUE(delivered) << "the pass that delivers the notification";
+    }
     EXPECT_EQ(refreshesSince(before).size(), c.when == insideCallback ? 1u : 0u);
     EXPECT_EQ(tabContainer->subviews().empty(), c.clears);
     EXPECT_EQ(bookmarkContainer->subviews().empty(), c.clears);
@@ -105,7 +112,7 @@ TEST_F(WatcherTest, EachNotificationClearsAndRefreshesAsItsKindSays) {
       EXPECT_THAT(refreshesSince(before), ElementsAreArray(at({posted})));
     }
     runLoop().runUntil(posted + 1);
-    EXPECT_THAT(refreshesSince(before), ElementsAreArray(at({posted + c.delay})));
+    EXPECT_THAT(refreshesSince(before), ElementsAreArray(c.when == never ? at({}) : at({posted + c.delay})));
   }
 }
 
@@ -251,6 +258,43 @@ TEST_F(TapTest, OnlyLeftClicksAndScrollsInsideABarStartABurst) {
   }
 }
 
+// An alert or a menu being tracked runs the loop modally: Safari's changes and the user's clicks
+// must still be heard then, not only once the default mode returns.
+TEST_F(TapTest, ObserversAndTapsAreHeardDuringAModalRun) {
+  struct Case {
+    const char* what;
+    std::function<void(sim::Safari&)> act;
+    bool clears;
+    bool refreshes;
+  };
+  const Case cases[] = {
+      {"application observer", [](sim::Safari& s) {
+         s.postAccessibilityNotice({SafariNotice::Target::application, s.windows()[0].id, 0,
+                                    "AXFocusedWindowChanged"});
+       }, true, false},
+      {"per-window observer", [this](sim::Safari& s) { postOnTab(s, 1, "AXValueChanged"); },
+       false, true},
+      {"event tap", [this](sim::Safari& s) { input().mouseDown(inTabBar(s)); }, false, true},
+  };
+  auto& safari = launchSafari();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    runLoop().runUntil(now() + 10);
+    input().mouseUp(inTabBar(safari));  // ends a press of the case before
+    runLoop().runUntil(now() + 10);
+    auto controller = watch(safari);
+    controller->tabBarFrame = tabBarFrame(safari);
+    fill(*tabContainer, 2);
+    const std::size_t before = refreshTimes().size();
+    const double t = now();
+    c.act(safari);
+    while (runLoop().runModalPass()) {
+    }
+    EXPECT_EQ(tabContainer->subviews().empty(), c.clears);
+    EXPECT_THAT(refreshesSince(before), ElementsAreArray(c.refreshes ? at({t}) : at({})));
+  }
+}
+
 TEST_F(TapTest, TapsStartDisabledAreEnabledByTheWindowObserversAndStoppedByDisable) {
   auto& safari = launchSafari();
   auto controller = makeController();
@@ -350,7 +394,7 @@ class RefreshLogTest : public OverlayTest {
 };
 
 TEST_F(RefreshLogTest, WritesExactlyTheLinesOfItsLevel) {
-  enum Front { noWindow, finder, nothing, inactiveSafari, technologyPreview, unservedSafari };
+  enum Front { noWindow, finder, nothing, inactiveSafari, technologyPreview, unservedSafari, safariNoIcons };
   struct Case {
     const char* what;
     long verbosity;
@@ -369,12 +413,15 @@ TEST_F(RefreshLogTest, WritesExactlyTheLinesOfItsLevel) {
        {"no display manager found for com.apple.SafariTechnologyPreview"}},
       {"Safari of a version that draws its own icons", 3, unservedSafari,
        {"active application is 'com.apple.Safari', not Safari"}},
+      // The display manager's messages go into the same list, behind the start line.
+      {"Safari in front with every icon turned off", 3, safariNoIcons, {"no icon drawing enabled"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     relaunchApplication();
     runLoop().runUntil(now() + 1);
     NSUserDefaults::standardUserDefaults().setInteger(c.verbosity, "logVerbosity");
+    NSUserDefaults::standardUserDefaults().setBool(c.front == safariNoIcons, "tabFaviconsDisabled");
     browsers().install(sim::kSafariBundleIdentifier, c.front == unservedSafari ? "12.1" : "11.1.2");
     browsers().install(sim::kSafariTechnologyPreviewBundleIdentifier, "11.1.2");
     auto controller = makeController();
@@ -398,6 +445,10 @@ TEST_F(RefreshLogTest, WritesExactlyTheLinesOfItsLevel) {
         break;
       case unservedSafari:
         launchSafari();
+        break;
+      case safariNoIcons:
+        launchSafari();
+        controller->regularDisplayManager = IconDisplayManager::init("com.apple.Safari", {}, {}, {});
         break;
     }
     runLoop().runReady();

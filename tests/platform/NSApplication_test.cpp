@@ -4,6 +4,8 @@
 
 #include "platform/appkit/NSApplicationMain.h"
 #include "platform/appkit/InterfaceClasses.h"
+#include "platform/appkit/NSButton.h"
+#include "platform/appkit/NSViewController.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/foundation/ProcessExit.h"
 #include "platform/foundation/NSBundle.h"
@@ -64,6 +66,61 @@ TEST_F(NSApplicationTest, ActivatingAnotherApplicationMakesTheKeyWindowResignUnt
   application->activateIgnoringOtherApps(true);  // and comes back
   EXPECT_TRUE(window->isKeyWindow());
   EXPECT_THAT(log->log, ElementsAre("became key", "resigned key", "became key"));
+}
+
+// Answers "go:" when asked to, and keeps who was sent it.
+std::vector<std::string> actionsReceived;
+template <class Base>
+class Responder : public Base {
+ public:
+  explicit Responder(std::string name, bool answers) {
+    if (answers) this->exposeSelector("go:", [name](const id&) { actionsReceived.push_back(name); });
+  }
+};
+class WindowDelegateResponder : public Responder<NSObject>, public NSWindowDelegate {
+  using Responder::Responder;
+};
+class ApplicationDelegateResponder : public Responder<NSObject>, public NSApplicationDelegate {
+  using Responder::Responder;
+};
+
+TEST_F(NSApplicationTest, ActionWithoutTargetGoesToTheFirstAlongTheResponderChainThatAnswers) {
+  struct Case {
+    const char* name;
+    bool keyWindow;
+    std::vector<bool> answers;  // content view controller, window, window delegate, application delegate
+    std::vector<std::string> received;
+  };
+  const Case cases[] = {
+      {"all answer", true, {true, true, true, true}, {"content"}},
+      {"the window", true, {false, true, true, true}, {"window"}},
+      {"the window's delegate", true, {false, false, true, true}, {"window delegate"}},
+      {"the application's delegate", true, {false, false, false, true}, {"application delegate"}},
+      {"no key window", false, {true, true, true, true}, {"application delegate"}},
+      {"nobody", true, {false, false, false, false}, {}},
+  };
+  auto application = NSApplication::sharedApplication();
+  application->activateIgnoringOtherApps(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    actionsReceived.clear();
+    auto window = std::make_shared<Responder<NSWindow>>("window", c.answers[1]);
+    window->initWithContentRect(CGRectMake(0, 0, 300, 200), NSWindowStyleMaskTitled, NSBackingStoreBuffered, false);
+    auto content = std::make_shared<Responder<NSViewController>>("content", c.answers[0]);
+    window->setContentViewController(content);
+    auto windowDelegate = std::make_shared<WindowDelegateResponder>("window delegate", c.answers[2]);
+    window->setDelegate(windowDelegate);
+    auto applicationDelegate = std::make_shared<ApplicationDelegateResponder>("application delegate", c.answers[3]);
+    application->setDelegate(applicationDelegate);
+    if (c.keyWindow) window->makeKeyAndOrderFront(nullptr);
+
+    // A control without target sends its action the same way.
+    auto button = NSButton::buttonWithTitle("Go", nullptr, "go:");
+    button->performClick(nullptr);
+    EXPECT_EQ(actionsReceived, c.received);
+    EXPECT_EQ(application->sendAction("go:", nullptr, button), !c.received.empty());
+    window->close();
+  }
 }
 
 class TerminationDelegate : public NSObject, public NSApplicationDelegate {

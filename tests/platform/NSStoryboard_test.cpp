@@ -238,6 +238,40 @@ TEST_F(NSStoryboardTest, SceneByIdentifierIsMadeAfreshEachTimeWithBindingsAndAct
   EXPECT_TRUE(window->isKeyWindow());
 }
 
+class SubscribingDelegate : public NSObject, public NSApplicationDelegate {
+ public:
+  SubscribingDelegate() {
+    exposeSelector("subscribeToNewsletter:", [this](const id& sender) { senders.push_back(sender); });
+  }
+  std::vector<id> senders;
+};
+
+TEST_F(NSStoryboardTest, ControlOfASceneReachesTheApplicationsDelegateThroughTheFirstResponder) {
+  writeBundle(R"({
+    "scenes": [{"identifier": "preferences", "controller": {
+      "class": "LoggingWindowController", "id": "windowController",
+      "window": {"class": "NSWindow", "frame": [0, 0, 300, 100], "styleMask": 3,
+        "outlets": {"delegate": "windowController"},
+        "contentViewController": {"class": "NSViewController",
+          "view": {"class": "NSButton", "title": "Subscribe", "target": "$firstResponder",
+                   "action": "subscribeToNewsletter:"}}}}}]
+  })");
+  auto file = storyboard();
+  ASSERT_TRUE(file);
+  auto controller = std::dynamic_pointer_cast<NSWindowController>(file->instantiateControllerWithIdentifier("preferences"));
+  ASSERT_TRUE(controller) << testing::PrintToString(mac().record());
+  auto button = std::dynamic_pointer_cast<NSButton>(controller->window()->contentViewController()->view());
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->target(), nullptr);
+  EXPECT_EQ(button->action(), "subscribeToNewsletter:");
+
+  auto delegate = std::make_shared<SubscribingDelegate>();
+  NSApplication::sharedApplication()->setDelegate(delegate);
+  controller->showWindow(nullptr);
+  button->performClick(nullptr);
+  EXPECT_THAT(delegate->senders, ElementsAre(button));
+}
+
 TEST_F(NSStoryboardTest, BrokenFileMakesNothingAndSaysWhereItIsBroken) {
   struct Case {
     std::string file;
@@ -263,6 +297,9 @@ TEST_F(NSStoryboardTest, BrokenFileMakesNothingAndSaysWhereItIsBroken) {
            {"class": "NSButton", "bindings": {"value": {"to": "$sharedUserDefaultsController",
             "keyPath": "values.x", "valueTransformer": "NSIsNil"}}}}}]})",
        "scenes[0].controller.view.bindings.value.valueTransformer: names no known transformer"},
+      {R"({"scenes": [{"identifier": "p", "controller": {"class": "NSWindowController",
+           "window": {"class": "NSWindow", "frame": [0, 0, 1, 1], "outlets": {"delegate": "$firstResponder"}}}}]})",
+       "scenes[0].controller.window.outlets.delegate: names no object \"$firstResponder\""},
       {R"({"scenes": [{"identifier": "p", "controller": {"class": "NSViewController"}},
                       {"identifier": "p", "controller": {"class": "NSViewController"}}]})",
        "scenes[1].identifier: is used twice"},
