@@ -44,10 +44,13 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 // direction mark around them and without a scheme, and writes a shortened part as "…", which
 // becomes a wildcard; a literal "*" is escaped first so it stays literal.
 std::string lookupKey(const std::string& trimmedHelp) {
-  // Only ASCII letters can lower-case to "http", so comparing the first four bytes is enough.
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-  bool hasScheme = trimmedHelp.size() >= 4;
-  for (std::size_t i = 0; hasScheme && i < 4; ++i) hasScheme = lower(trimmedHelp[i]) == "http"[i];
+  // Only ASCII letters lower-case to the letters of "http", so lowering those is enough; the
+  // test is the platform's "begins with", so a "p" with an accent on it is no "p".
+  std::string lowered = trimmedHelp;
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  const bool hasScheme = canonicallyHasPrefix(lowered, "http");
   std::string key = hasScheme ? trimmedHelp : "http://" + trimmedHelp;
   replaceAll(key, "*", "[*]");
   replaceAll(key, "\u2026", "*");

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -39,6 +40,9 @@ class RecordingStore : public FaviconCache {
     std::string url;
     bool urlIsAlreadyEscaped;
     friend bool operator==(const Question&, const Question&) = default;
+    friend void PrintTo(const Question& q, std::ostream* os) {
+      *os << '"' << q.url << "\" escaped " << q.urlIsAlreadyEscaped;
+    }
   };
 
   void answer(const std::string& url, std::shared_ptr<NSImage> image) { answers_[url] = std::move(image); }

@@ -78,6 +78,7 @@ TEST_F(FavoritesRefreshTest, TheHelpTextBecomesTheLookupKey) {
       {" \u200Ehttps://www.example.com/\n", "https://www.example.com/"},
       {"HTTPS://Example.COM/Path", "HTTPS://Example.COM/Path"},
       {"httpbin.org/get", "httpbin.org/get"},
+      {"http\u0301s.example/", "http://http\u0301s.example/"},  // the fourth letter is no "p"
       {"Example.com/a", "http://Example.com/a"},
       {"example.com/a*b\u2026", "http://example.com/a[*]b*"},
       {"\u3000\u00a0\t\u2028\u0085\u200E", std::nullopt},

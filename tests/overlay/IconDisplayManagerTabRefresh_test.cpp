@@ -133,6 +133,23 @@ TEST_F(TabRefreshTest, TheControllersRefreshIsFollowedByTheFavoritesBarAndByTheN
   EXPECT_THAT(pendingRefreshes(), ElementsAre(start + 4.0)) << "one pending request, never more";
 }
 
+// The display manager may be replaced before the queued run comes: the run keeps it alive.
+TEST_F(TabRefreshTest, TheQueuedFavoritesBarRefreshHoldsTheDisplayManager) {
+  launchSafariWithTabs();
+  settings(false, true);
+  const std::weak_ptr<IconDisplayManager> queuedManager = manager;
+
+  refresh();
+  controller->regularDisplayManager = nullptr;
+  manager = nullptr;
+  ASSERT_FALSE(queuedManager.expired());
+  runLoop().runReady();
+
+  EXPECT_EQ(controller->favoritesBarFrame, frontLayout().favoritesBar);
+  EXPECT_EQ(iconScreenFrames(*bookmarkContainer).size(), 1u);
+  EXPECT_TRUE(queuedManager.expired()) << "let go once the run is done";
+}
+
 TEST_F(TabRefreshTest, ThePerWindowObserversHearTheFrontWindowsTabs) {
   launchSafariWithTabs();
   refresh();
@@ -306,6 +323,8 @@ TEST_F(TabRefreshTest, TheTabBarIsTheTabGroupOrElseTheFirstChildNamedLikeIt) {
       {"the role wins over an earlier name", true, "Tab bar of a kind", "Tab bar", {"Tab bar"}, &L::tabBar},
       {"by name when no child has the role", false, std::nullopt, "Tab bar", {"Tab bar"}, &L::tabBar},
       {"a localized name", false, std::nullopt, "Onglets : 3", {"Tab bar", "Onglets"}, &L::tabBar},
+      {"canonically equivalent names match", false, std::nullopt, "Pesta\u00f1as: 3",
+       {"Tab bar", "Pestan\u0303as"}, &L::tabBar},
       {"an earlier child with the name", false, "Tab bar, 3 tabs", "Tab bar", {"Tab bar"}, &L::toolbar},
       {"letter case matters", false, std::nullopt, "tab bar", {"Tab bar"}, std::nullopt},
       {"an empty name takes the first child with a description", false, std::nullopt, "Tab bar",
@@ -380,6 +399,16 @@ TEST_F(TabRefreshTest, ScrollAreasAndTheFirstToolbarPopoverCanCoverTabs) {
   auto fixturePopover = element(joined({{"AXRole", text("AXPopover")}}, frameAttributes(earlierPopover)));
   toolbarButtons[1]->node()->redefineAttribute(
       "AXChildren", constant(AXAttributeValue::fromElements({fixturePopover})));
+  EXPECT_THAT(refresh(),
+              Contains("refreshTabFavicons overlayWindowFrames = [" + rectDescription(sidebar) + ", " +
+                       rectDescription(download) + ", " + rectDescription(earlierPopover) + "]"));
+
+  // Only buttons count: a popover under another kind of toolbar child is passed over.
+  auto menuPopover =
+      element(joined({{"AXRole", text("AXPopover")}}, frameAttributes(CGRectMake(110, 640, 90, 90))));
+  toolbarButtons[0]->node()->redefineAttribute("AXRole", constant(text("AXMenuButton")));
+  toolbarButtons[0]->node()->redefineAttribute(
+      "AXChildren", constant(AXAttributeValue::fromElements({menuPopover})));
   EXPECT_THAT(refresh(),
               Contains("refreshTabFavicons overlayWindowFrames = [" + rectDescription(sidebar) + ", " +
                        rectDescription(download) + ", " + rectDescription(earlierPopover) + "]"));
