@@ -65,11 +65,14 @@ inline std::shared_ptr<NSImage> squareIcon(int side = 16) {
 
 class BarRefreshTest : public testing_support::SimulatedMacTest {
  protected:
-  BarRefreshTest() {
+  BarRefreshTest() { makeOverlay(); }
+
+  // The overlay as the interface file makes it: a controller whose window holds its view and
+  // the two containers. A view set before anyone asks for it is never "loaded", so the
+  // controller's own set-up (and with it the watcher) stays out of these tests.
+  void makeOverlay() {
     controller = std::make_shared<OverlayViewController>();
     controller->initWithNibName(std::nullopt, nullptr);
-    // A view set before anyone asks for it is never "loaded", so the controller's own set-up
-    // (and with it the watcher) stays out of these tests.
     auto view = std::make_shared<NSView>(CGRectMake(0, 0, 400, 300));
     controller->setView(view);
     tabContainer = container(*view);

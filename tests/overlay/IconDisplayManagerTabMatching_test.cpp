@@ -676,20 +676,6 @@ class WholeRefreshTest : public bar_refresh_test::BarRefreshTest {
     manager->refreshTabFavicons(controller, overlayWindow, safariApplication, 0, messages);
     return safari->appleEventCount - before;
   }
-  // The overlay as the interface file makes it, in this launch of the application.
-  void makeOverlay() {
-    controller = std::make_shared<OverlayViewController>();
-    controller->initWithNibName(std::nullopt, nullptr);
-    auto view = std::make_shared<NSView>(CGRectMake(0, 0, 400, 300));
-    controller->setView(view);
-    tabContainer = container(*view);
-    bookmarkContainer = container(*view);
-    controller->setTabIconContainer(tabContainer);
-    controller->setBookmarkIconContainer(bookmarkContainer);
-    overlayWindow = NSWindow::windowWithContentRect<OverlayWindow>(CGRectMake(0, 0, 400, 300),
-                                                                  NSWindowStyleMaskBorderless);
-    overlayWindow->setContentViewController(controller);
-  }
 };
 
 TEST_F(WholeRefreshTest, ARefreshCostsTwoEventsWhenEveryWindowIsDueAndTwoPerTabOtherwise) {
