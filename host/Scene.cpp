@@ -312,6 +312,8 @@ class SceneReader {
     if (const json* localizations = fields.get("safariLocalizations")) {
       std::string base = fields.path("safariLocalizations");
       if (!localizations->is_object()) fail(base, "must be an object");
+      // Given, they replace the English ones: a scene may leave Safari without them.
+      facts.safariLocalizations.clear();
       for (auto it = localizations->begin(); it != localizations->end(); ++it) {
         std::string entryPath = base + "." + it.key();
         if (it.key().empty() || it.key().find('/') != std::string::npos || it.key().starts_with('.')) {

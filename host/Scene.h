@@ -57,7 +57,9 @@ struct SceneMacFacts {
   std::vector<CGRect> screens{CGRectMake(0, 0, 1440, 900)};
   std::vector<std::string> languages{"en-US"};
   bool accessibilityTrusted = true;
-  std::map<std::string, SceneLocalization> safariLocalizations;
+  // Safari's English names for its bars, as a Mac in English has them.
+  std::map<std::string, SceneLocalization> safariLocalizations{
+      {"en", SceneLocalization{{"Tab bar, %lu tabs"}, "Favorites bar"}}};
   double clock = 1767603600.0;  // 2026-01-05T09:00:00Z, seconds since 1970
 };
 

@@ -33,7 +33,11 @@ TEST(SceneReading, AnEmptySceneTakesEveryDefault) {
   EXPECT_EQ(scene.mac.screens[0].size.height, 900);
   EXPECT_EQ(scene.mac.languages, std::vector<std::string>{"en-US"});
   EXPECT_TRUE(scene.mac.accessibilityTrusted);
-  EXPECT_TRUE(scene.mac.safariLocalizations.empty());
+  // Safari's English bar names.
+  ASSERT_EQ(scene.mac.safariLocalizations.size(), 1u);
+  const auto& english = scene.mac.safariLocalizations.at("en");
+  EXPECT_EQ(english.tabBar, std::vector<std::string>{"Tab bar, %lu tabs"});
+  EXPECT_EQ(english.favoritesBar, "Favorites bar");
   EXPECT_EQ(scene.mac.clock, 1767603600.0);  // 2026-01-05T09:00:00Z
   EXPECT_TRUE(scene.defaults.empty());
   EXPECT_TRUE(scene.browsers.empty());
@@ -41,6 +45,15 @@ TEST(SceneReading, AnEmptySceneTakesEveryDefault) {
   EXPECT_EQ(scene.frontmost, "com.apple.finder");
   EXPECT_TRUE(scene.timeline.empty());
   EXPECT_EQ(scene.until, 10.0);
+}
+
+TEST(SceneReading, GivenLocalizationsReplaceTheEnglishOnes) {
+  EXPECT_EQ(parsed(R"({"mac": {"os": "10.13.6"}})").mac.safariLocalizations.count("en"), 1u);
+  EXPECT_TRUE(parsed(R"({"mac": {"safariLocalizations": {}}})").mac.safariLocalizations.empty());
+  const auto french = parsed(R"({"mac": {"safariLocalizations": {"fr": {"favoritesBar": "Barre des favoris"}}}})");
+  ASSERT_EQ(french.mac.safariLocalizations.size(), 1u);
+  EXPECT_EQ(french.mac.safariLocalizations.at("fr").favoritesBar, "Barre des favoris");
+  EXPECT_TRUE(french.mac.safariLocalizations.at("fr").tabBar.empty());
 }
 
 TEST(SceneReading, ABrowserTakesItsDefaultsAndIsFrontmostWhenRunning) {
