@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "host/MacBuilding.h"
 #include "host/Scene.h"
@@ -103,6 +105,20 @@ int runHost(int argc, const char* const* argv) {
     return kExitBadScene;
   }
   const Scene& scene = std::get<Scene>(result);
+  // A control the application does not have is a mistake in the scene, like a window that is not there.
+  const auto interfaceFile = std::filesystem::path(TLW_APPLICATION_BUNDLE) / "Contents/Resources/Main.storyboard";
+  std::ifstream interfaceIn(interfaceFile, std::ios::binary);
+  std::ostringstream interfaceText;
+  interfaceText << interfaceIn.rdbuf();
+  const auto controls = interfaceControlNames(interfaceText.str());
+  if (!controls) {
+    complain(interfaceFile.string() + ": cannot be read");
+    return kExitHostFailed;
+  }
+  if (auto failure = checkControlNames(scene, *controls)) {
+    complain(failure->text());
+    return kExitBadScene;
+  }
   return runScene(scene, until.value_or(scene.until), out);
 }
 

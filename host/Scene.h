@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -121,6 +122,13 @@ struct SceneError {
 };
 
 using SceneResult = std::variant<Scene, SceneError>;
+
+// What `clickControl` can name in an interface file (JSON text): each control's action, with and
+// without its colon, and the key paths of its bindings, with and without "values."; nothing when
+// the text is no interface file.
+std::optional<std::set<std::string>> interfaceControlNames(const std::string& interfaceText);
+// The first `clickControl` of the timeline that names none of `controls`.
+std::optional<SceneError> checkControlNames(const Scene& scene, const std::set<std::string>& controls);
 
 // `text` as read from `file` (named in messages; icon files are found beside it).
 SceneResult parseScene(const std::string& text, const std::filesystem::path& file);

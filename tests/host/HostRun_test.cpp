@@ -85,7 +85,7 @@ const char* kScene = R"({
     {"at": 1.5, "do": "selectTab", "window": 0, "tab": 1},
     {"at": 2, "do": "setDefault", "key": "ratio", "value": null},
     {"at": 2, "do": "setDefault", "key": "since", "value": {"date": "2026-12-01T10:00:00Z"}},
-    {"at": 2, "do": "clickControl", "control": "nothingHere"},
+    {"at": 2, "do": "clickControl", "control": "showAboutPanel:"},
     {"at": 3, "do": "snapshot", "name": "after"}
   ],
   "until": 4
@@ -104,7 +104,7 @@ TEST_F(HostRunTest, ASceneRunsToItsEndAndLeavesItsSnapshotsAndDisk) {
                                 std::regex(R"((^|\n)2026-03-01 12:00:0\d\.\d{3} Tablanternworks\[\d+:\d+\] )")))
       << result.standardError;
   // The Mac's own notes come with their prefix; the application quits at the end as a user quits it.
-  EXPECT_NE(result.standardError.find("mac: no control \"nothingHere\" is shown to click\n"), std::string::npos)
+  EXPECT_NE(result.standardError.find("mac: no control \"showAboutPanel:\" is shown to click\n"), std::string::npos)
       << result.standardError;
   EXPECT_TRUE(std::regex_search(result.standardError, std::regex(R"(mac: Tablanternworks \[\d+\] exited with status 0\n$)")))
       << result.standardError;

@@ -231,6 +231,10 @@ const Malformed kMalformed[] = {
      R"({"timeline": [{"at": 1, "do": "activate", "bundleIdentifier": "com.apple.mail"}]})",
      "timeline[0].bundleIdentifier", "no application of the scene"},
     {"bad OS version", R"({"mac": {"os": "ten"}})", "mac.os", "\"ten\""},
+    {"control the application does not have",
+     R"({"timeline": [{"at": 1, "do": "clickControl", "control": "showAboutPanel:"},
+                      {"at": 2, "do": "clickControl", "control": "bookmarkFaviconEnabled"}]})",
+     "timeline[1].control", "\"bookmarkFaviconEnabled\" names no control of this application"},
 };
 
 void PrintTo(const Malformed& c, std::ostream* os) { *os << c.name; }
@@ -290,6 +294,19 @@ TEST(SceneReading, AMissingSceneFileEndsWithStatus2) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(host::runHost(4, argv), 2);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "tablanternworks: /nonexistent/scene.json: cannot be read\n");
+}
+
+TEST(SceneReading, AControlIsNamedByItsActionOrTheKeyPathOfABinding) {
+  const auto names = host::interfaceControlNames(R"({"scenes": [{"identifier": "p", "controller": {
+      "class": "NSViewController", "view": {"class": "NSView", "subviews": [
+        {"class": "NSButton", "target": "c", "action": "showAboutPanel:"},
+        {"class": "NSButton", "bindings": {
+          "value": {"to": "$sharedUserDefaultsController", "keyPath": "values.bookmarkFaviconsEnabled"},
+          "enabled": {"to": "c", "keyPath": "accessibilityAvailable"}}}]}}}]})");
+  ASSERT_TRUE(names);
+  EXPECT_EQ(*names, (std::set<std::string>{"showAboutPanel:", "showAboutPanel", "values.bookmarkFaviconsEnabled",
+                                           "bookmarkFaviconsEnabled", "accessibilityAvailable"}));
+  EXPECT_FALSE(host::interfaceControlNames("no interface file"));
 }
 
 TEST(SceneReading, TheShippedDefaultSceneReads) {
