@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -133,10 +134,18 @@ TEST_F(HostRunTest, ASceneRunsToItsEndAndLeavesItsSnapshotsAndDisk) {
     "favoritesBar": {"frame": [140.0, 566.0, 800.0, 22.0], "buttons": [
       {"title": "Example", "help": " https://www.example.com/", "frame": [148.0, 568.0, 65.0, 18.0]}]}
   })"));
+  std::map<std::string, int> shown;
   for (const auto& icon : after["icons"]) {
     EXPECT_TRUE(icon["container"] == "tab" || icon["container"] == "bookmark") << icon;
     EXPECT_EQ(icon["frame"].size(), 4u) << icon;
+    ++shown[icon["container"].get<std::string>()];
   }
+  // Nothing changes after the last snapshot: the summary counts the icons it shows.
+  EXPECT_GT(shown["tab"], 0);
+  EXPECT_TRUE(lastLine(result.standardOutput)
+                  .starts_with("summary: tabIcons=" + std::to_string(shown["tab"]) +
+                               " favoriteIcons=" + std::to_string(shown["bookmark"]) + " "))
+      << result.standardOutput;
 
   // The defaults as the run left them, with their types.
   std::ifstream in(out() / "disk/Users/alex/Library/Preferences/com.tablanternworks.Tablanternworks.plist",
