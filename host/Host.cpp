@@ -51,9 +51,17 @@ int runScene(const Scene& scene, double until, const std::filesystem::path& out)
 
   sim::Mac mac(disk);
   mac.service<sim::SystemLog>().writesToStandardError = true;
-  mac.onNote = [](const std::string& line) {
+  mac.onNote = [](const std::string& note) {
     std::fflush(stdout);
-    std::fprintf(stderr, "mac: %s\n", line.c_str());
+    // Every line of a note carries the prefix, so a reader never takes one for the application's.
+    std::string lines;
+    for (std::size_t start = 0;;) {
+      const std::size_t end = note.find('\n', start);
+      lines += "mac: " + note.substr(start, end - start) + "\n";
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    std::fputs(lines.c_str(), stderr);
   };
   SceneWorld world(scene, mac);
   if (auto failure = buildMac(world); !failure.empty()) {

@@ -161,6 +161,20 @@ TEST_F(HostRunTest, ASceneRunsToItsEndAndLeavesItsSnapshotsAndDisk) {
   EXPECT_TRUE(std::filesystem::exists(out() / "disk/Users/alex/Library/Safari/Favicon Cache/favicons.db"));
 }
 
+TEST_F(HostRunTest, EveryLineOfTheMacsNotesBeginsWithItsPrefix) {
+  // Without the permission the preferences window is shown; its About button opens the panel,
+  // whose note holds the credits' line break.
+  HostOutput result = run(R"({"mac": {"accessibilityTrusted": false},
+    "timeline": [{"at": 1, "do": "clickControl", "control": "showAboutPanel:"}], "until": 2})");
+  EXPECT_EQ(result.status, 0) << result.standardError;
+  const std::string& text = result.standardError;
+  const auto note = text.find("mac: about panel \"Tablanternworks\"");
+  ASSERT_NE(note, std::string::npos) << text;
+  // The credits end with a line break: what follows it is the note's last line, the closing quote.
+  const auto next = text.find('\n', note) + 1;
+  EXPECT_EQ(text.substr(next, text.find('\n', next) - next), "mac: \"") << text;
+}
+
 struct Ending {
   const char* name;
   const char* timeline;
