@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "host/MacBuilding.h"
 #include "host/Scene.h"
@@ -49,9 +51,17 @@ int runScene(const Scene& scene, double until, const std::filesystem::path& out)
 
   sim::Mac mac(disk);
   mac.service<sim::SystemLog>().writesToStandardError = true;
-  mac.onNote = [](const std::string& line) {
+  mac.onNote = [](const std::string& note) {
     std::fflush(stdout);
-    std::fprintf(stderr, "mac: %s\n", line.c_str());
+    // Every line of a note carries the prefix, so a reader never takes one for the application's.
+    std::string lines;
+    for (std::size_t start = 0;;) {
+      const std::size_t end = note.find('\n', start);
+      lines += "mac: " + note.substr(start, end - start) + "\n";
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    std::fputs(lines.c_str(), stderr);
   };
   SceneWorld world(scene, mac);
   if (auto failure = buildMac(world); !failure.empty()) {
@@ -103,6 +113,20 @@ int runHost(int argc, const char* const* argv) {
     return kExitBadScene;
   }
   const Scene& scene = std::get<Scene>(result);
+  // A control the application does not have is a mistake in the scene, like a window that is not there.
+  const auto interfaceFile = std::filesystem::path(TLW_APPLICATION_BUNDLE) / "Contents/Resources/Main.storyboard";
+  std::ifstream interfaceIn(interfaceFile, std::ios::binary);
+  std::ostringstream interfaceText;
+  interfaceText << interfaceIn.rdbuf();
+  const auto controls = interfaceControlNames(interfaceText.str());
+  if (!controls) {
+    complain(interfaceFile.string() + ": cannot be read");
+    return kExitHostFailed;
+  }
+  if (auto failure = checkControlNames(scene, *controls)) {
+    complain(failure->text());
+    return kExitBadScene;
+  }
   return runScene(scene, until.value_or(scene.until), out);
 }
 

@@ -312,6 +312,8 @@ class SceneReader {
     if (const json* localizations = fields.get("safariLocalizations")) {
       std::string base = fields.path("safariLocalizations");
       if (!localizations->is_object()) fail(base, "must be an object");
+      // Given, they replace the English ones: a scene may leave Safari without them.
+      facts.safariLocalizations.clear();
       for (auto it = localizations->begin(); it != localizations->end(); ++it) {
         std::string entryPath = base + "." + it.key();
         if (it.key().empty() || it.key().find('/') != std::string::npos || it.key().starts_with('.')) {
@@ -807,6 +809,50 @@ const SceneBrowser* Scene::browser(std::string_view bundleIdentifier) const {
 
 std::string SceneError::text() const {
   return field.empty() ? file + ": " + message : file + ": " + field + ": " + message;
+}
+
+namespace {
+
+void collectControlNames(const json& value, std::set<std::string>& names) {
+  if (value.is_object()) {
+    if (auto action = value.find("action"); action != value.end() && action->is_string()) {
+      std::string name = action->get<std::string>();
+      names.insert(name);
+      if (name.ends_with(':')) names.insert(name.substr(0, name.size() - 1));
+    }
+    if (auto bindings = value.find("bindings"); bindings != value.end() && bindings->is_object()) {
+      for (const auto& binding : *bindings) {
+        auto keyPath = binding.find("keyPath");
+        if (!binding.is_object() || keyPath == binding.end() || !keyPath->is_string()) continue;
+        std::string path = keyPath->get<std::string>();
+        names.insert(path);
+        if (path.starts_with("values.")) names.insert(path.substr(7));
+      }
+    }
+  }
+  if (value.is_structured()) {
+    for (const auto& item : value) collectControlNames(item, names);
+  }
+}
+
+}  // namespace
+
+std::optional<std::set<std::string>> interfaceControlNames(const std::string& interfaceText) {
+  json root = json::parse(interfaceText, nullptr, false);
+  if (root.is_discarded() || !root.is_object()) return std::nullopt;
+  std::set<std::string> names;
+  collectControlNames(root, names);
+  return names;
+}
+
+std::optional<SceneError> checkControlNames(const Scene& scene, const std::set<std::string>& controls) {
+  for (const auto& action : scene.timeline) {
+    if (action.kind == ActionKind::clickControl && !controls.count(action.control)) {
+      return SceneError{scene.file.string(), action.field + ".control",
+                        inQuotes(action.control) + " names no control of this application"};
+    }
+  }
+  return std::nullopt;
 }
 
 SceneResult parseScene(const std::string& text, const std::filesystem::path& file) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -57,7 +58,9 @@ struct SceneMacFacts {
   std::vector<CGRect> screens{CGRectMake(0, 0, 1440, 900)};
   std::vector<std::string> languages{"en-US"};
   bool accessibilityTrusted = true;
-  std::map<std::string, SceneLocalization> safariLocalizations;
+  // Safari's English names for its bars, as a Mac in English has them.
+  std::map<std::string, SceneLocalization> safariLocalizations{
+      {"en", SceneLocalization{{"Tab bar, %lu tabs"}, "Favorites bar"}}};
   double clock = 1767603600.0;  // 2026-01-05T09:00:00Z, seconds since 1970
 };
 
@@ -119,6 +122,13 @@ struct SceneError {
 };
 
 using SceneResult = std::variant<Scene, SceneError>;
+
+// What `clickControl` can name in an interface file (JSON text): each control's action, with and
+// without its colon, and the key paths of its bindings, with and without "values."; nothing when
+// the text is no interface file.
+std::optional<std::set<std::string>> interfaceControlNames(const std::string& interfaceText);
+// The first `clickControl` of the timeline that names none of `controls`.
+std::optional<SceneError> checkControlNames(const Scene& scene, const std::set<std::string>& controls);
 
 // `text` as read from `file` (named in messages; icon files are found beside it).
 SceneResult parseScene(const std::string& text, const std::filesystem::path& file);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -85,7 +86,7 @@ const char* kScene = R"({
     {"at": 1.5, "do": "selectTab", "window": 0, "tab": 1},
     {"at": 2, "do": "setDefault", "key": "ratio", "value": null},
     {"at": 2, "do": "setDefault", "key": "since", "value": {"date": "2026-12-01T10:00:00Z"}},
-    {"at": 2, "do": "clickControl", "control": "nothingHere"},
+    {"at": 2, "do": "clickControl", "control": "showAboutPanel:"},
     {"at": 3, "do": "snapshot", "name": "after"}
   ],
   "until": 4
@@ -104,7 +105,7 @@ TEST_F(HostRunTest, ASceneRunsToItsEndAndLeavesItsSnapshotsAndDisk) {
                                 std::regex(R"((^|\n)2026-03-01 12:00:0\d\.\d{3} Tablanternworks\[\d+:\d+\] )")))
       << result.standardError;
   // The Mac's own notes come with their prefix; the application quits at the end as a user quits it.
-  EXPECT_NE(result.standardError.find("mac: no control \"nothingHere\" is shown to click\n"), std::string::npos)
+  EXPECT_NE(result.standardError.find("mac: no control \"showAboutPanel:\" is shown to click\n"), std::string::npos)
       << result.standardError;
   EXPECT_TRUE(std::regex_search(result.standardError, std::regex(R"(mac: Tablanternworks \[\d+\] exited with status 0\n$)")))
       << result.standardError;
@@ -133,10 +134,18 @@ TEST_F(HostRunTest, ASceneRunsToItsEndAndLeavesItsSnapshotsAndDisk) {
     "favoritesBar": {"frame": [140.0, 566.0, 800.0, 22.0], "buttons": [
       {"title": "Example", "help": " https://www.example.com/", "frame": [148.0, 568.0, 65.0, 18.0]}]}
   })"));
+  std::map<std::string, int> shown;
   for (const auto& icon : after["icons"]) {
     EXPECT_TRUE(icon["container"] == "tab" || icon["container"] == "bookmark") << icon;
     EXPECT_EQ(icon["frame"].size(), 4u) << icon;
+    ++shown[icon["container"].get<std::string>()];
   }
+  // Nothing changes after the last snapshot: the summary counts the icons it shows.
+  EXPECT_GT(shown["tab"], 0);
+  EXPECT_TRUE(lastLine(result.standardOutput)
+                  .starts_with("summary: tabIcons=" + std::to_string(shown["tab"]) +
+                               " favoriteIcons=" + std::to_string(shown["bookmark"]) + " "))
+      << result.standardOutput;
 
   // The defaults as the run left them, with their types.
   std::ifstream in(out() / "disk/Users/alex/Library/Preferences/com.tablanternworks.Tablanternworks.plist",
@@ -150,6 +159,20 @@ TEST_F(HostRunTest, ASceneRunsToItsEndAndLeavesItsSnapshotsAndDisk) {
   EXPECT_EQ(defaults->objectForKey("since")->date()->timeIntervalSince1970(), 1796119200.0);
   // The store files stay on the disk for inspection.
   EXPECT_TRUE(std::filesystem::exists(out() / "disk/Users/alex/Library/Safari/Favicon Cache/favicons.db"));
+}
+
+TEST_F(HostRunTest, EveryLineOfTheMacsNotesBeginsWithItsPrefix) {
+  // Without the permission the preferences window is shown; its About button opens the panel,
+  // whose note holds the credits' line break.
+  HostOutput result = run(R"({"mac": {"accessibilityTrusted": false},
+    "timeline": [{"at": 1, "do": "clickControl", "control": "showAboutPanel:"}], "until": 2})");
+  EXPECT_EQ(result.status, 0) << result.standardError;
+  const std::string& text = result.standardError;
+  const auto note = text.find("mac: about panel \"Tablanternworks\"");
+  ASSERT_NE(note, std::string::npos) << text;
+  // The credits end with a line break: what follows it is the note's last line, the closing quote.
+  const auto next = text.find('\n', note) + 1;
+  EXPECT_EQ(text.substr(next, text.find('\n', next) - next), "mac: \"") << text;
 }
 
 struct Ending {

@@ -33,7 +33,11 @@ TEST(SceneReading, AnEmptySceneTakesEveryDefault) {
   EXPECT_EQ(scene.mac.screens[0].size.height, 900);
   EXPECT_EQ(scene.mac.languages, std::vector<std::string>{"en-US"});
   EXPECT_TRUE(scene.mac.accessibilityTrusted);
-  EXPECT_TRUE(scene.mac.safariLocalizations.empty());
+  // Safari's English bar names.
+  ASSERT_EQ(scene.mac.safariLocalizations.size(), 1u);
+  const auto& english = scene.mac.safariLocalizations.at("en");
+  EXPECT_EQ(english.tabBar, std::vector<std::string>{"Tab bar, %lu tabs"});
+  EXPECT_EQ(english.favoritesBar, "Favorites bar");
   EXPECT_EQ(scene.mac.clock, 1767603600.0);  // 2026-01-05T09:00:00Z
   EXPECT_TRUE(scene.defaults.empty());
   EXPECT_TRUE(scene.browsers.empty());
@@ -41,6 +45,15 @@ TEST(SceneReading, AnEmptySceneTakesEveryDefault) {
   EXPECT_EQ(scene.frontmost, "com.apple.finder");
   EXPECT_TRUE(scene.timeline.empty());
   EXPECT_EQ(scene.until, 10.0);
+}
+
+TEST(SceneReading, GivenLocalizationsReplaceTheEnglishOnes) {
+  EXPECT_EQ(parsed(R"({"mac": {"os": "10.13.6"}})").mac.safariLocalizations.count("en"), 1u);
+  EXPECT_TRUE(parsed(R"({"mac": {"safariLocalizations": {}}})").mac.safariLocalizations.empty());
+  const auto french = parsed(R"({"mac": {"safariLocalizations": {"fr": {"favoritesBar": "Barre des favoris"}}}})");
+  ASSERT_EQ(french.mac.safariLocalizations.size(), 1u);
+  EXPECT_EQ(french.mac.safariLocalizations.at("fr").favoritesBar, "Barre des favoris");
+  EXPECT_TRUE(french.mac.safariLocalizations.at("fr").tabBar.empty());
 }
 
 TEST(SceneReading, ABrowserTakesItsDefaultsAndIsFrontmostWhenRunning) {
@@ -183,6 +196,30 @@ const Malformed kMalformed[] = {
      R"({"browsers": [{"bundleIdentifier": "com.apple.Safari", "running": false, "windows": [{"frame": [0, 0, 8, 6]}]}],
          "timeline": [{"at": 1, "do": "focusWindow", "window": 0}]})",
      "timeline[0].window", "is not running then"},
+    {"window action for a browser the scene lacks",
+     R"({"browsers": [{"bundleIdentifier": "com.apple.Safari", "windows": [{"frame": [0, 0, 800, 600]}]}],
+         "timeline": [{"at": 1, "do": "focusWindow", "window": 0,
+                       "bundleIdentifier": "com.apple.SafariTechnologyPreview"}]})",
+     "timeline[0].bundleIdentifier", "no browser of the scene"},
+    {"window action without any browser", R"({"timeline": [{"at": 1, "do": "closeWindow", "window": 0}]})",
+     "timeline[0].do", "the scene has none"},
+    {"window opened while its browser is quit",
+     R"({"browsers": [{"bundleIdentifier": "com.apple.Safari"}],
+         "timeline": [{"at": 1, "do": "quit", "bundleIdentifier": "com.apple.Safari"},
+                      {"at": 2, "do": "openWindow", "frame": [0, 0, 8, 6]}]})",
+     "timeline[1].do", "is not running then"},
+    {"new tab past the end",
+     R"({"browsers": [{"bundleIdentifier": "com.apple.Safari", "windows": [{"frame": [0, 0, 800, 600]}]}],
+         "timeline": [{"at": 1, "do": "openTab", "window": 0, "title": "t", "index": 2}]})",
+     "timeline[0].index", "a new one goes at 0 to 1"},
+    {"window moved both by and to",
+     R"({"browsers": [{"bundleIdentifier": "com.apple.Safari", "windows": [{"frame": [0, 0, 800, 600]}]}],
+         "timeline": [{"at": 1, "do": "moveWindow", "window": 0, "by": [1, 1], "to": [2, 2]}]})",
+     "timeline[0]", "exactly one of"},
+    {"unknown field of a tab",
+     R"({"browsers": [{"bundleIdentifier": "com.apple.Safari",
+                       "windows": [{"frame": [0, 0, 800, 600], "tabs": [{"title": "a", "titel": "b"}]}]}]})",
+     "browsers[0].windows[0].tabs[0].titel", "is not a known field"},
     {"toolbar button out of range",
      R"({"browsers": [{"bundleIdentifier": "com.apple.Safari", "windows": [{"frame": [0, 0, 800, 600]}]}],
          "timeline": [{"at": 1, "do": "showPopover", "window": 0, "button": 6, "frame": [0, 0, 1, 1]}]})",
@@ -218,6 +255,10 @@ const Malformed kMalformed[] = {
      R"({"timeline": [{"at": 1, "do": "activate", "bundleIdentifier": "com.apple.mail"}]})",
      "timeline[0].bundleIdentifier", "no application of the scene"},
     {"bad OS version", R"({"mac": {"os": "ten"}})", "mac.os", "\"ten\""},
+    {"control the application does not have",
+     R"({"timeline": [{"at": 1, "do": "clickControl", "control": "showAboutPanel:"},
+                      {"at": 2, "do": "clickControl", "control": "bookmarkFaviconEnabled"}]})",
+     "timeline[1].control", "\"bookmarkFaviconEnabled\" names no control of this application"},
 };
 
 void PrintTo(const Malformed& c, std::ostream* os) { *os << c.name; }
@@ -277,6 +318,19 @@ TEST(SceneReading, AMissingSceneFileEndsWithStatus2) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(host::runHost(4, argv), 2);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "tablanternworks: /nonexistent/scene.json: cannot be read\n");
+}
+
+TEST(SceneReading, AControlIsNamedByItsActionOrTheKeyPathOfABinding) {
+  const auto names = host::interfaceControlNames(R"({"scenes": [{"identifier": "p", "controller": {
+      "class": "NSViewController", "view": {"class": "NSView", "subviews": [
+        {"class": "NSButton", "target": "c", "action": "showAboutPanel:"},
+        {"class": "NSButton", "bindings": {
+          "value": {"to": "$sharedUserDefaultsController", "keyPath": "values.bookmarkFaviconsEnabled"},
+          "enabled": {"to": "c", "keyPath": "accessibilityAvailable"}}}]}}}]})");
+  ASSERT_TRUE(names);
+  EXPECT_EQ(*names, (std::set<std::string>{"showAboutPanel:", "showAboutPanel", "values.bookmarkFaviconsEnabled",
+                                           "bookmarkFaviconsEnabled", "accessibilityAvailable"}));
+  EXPECT_FALSE(host::interfaceControlNames("no interface file"));
 }
 
 TEST(SceneReading, TheShippedDefaultSceneReads) {

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/appkit/NSButton.h"
 #include "platform/appkit/NSUserDefaultsController.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/sim/Applications.h"
+#include "platform/sim/Panels.h"
+#include "platform/sim/Safari.h"
 #include "tests/support/SimulatedMac.h"
 
 namespace {
@@ -171,5 +176,104 @@ TEST_F(TimelineTest, DefaultsSetWhileTheApplicationIsQuitReachItsNextLaunch) {
   run(removeSet);
   EXPECT_FALSE(NSUserDefaults::standardUserDefaults().objectForKey("logVerbosity"));
 }
+
+}  // namespace
+
+namespace {
+
+// One action of a scene, read as the host reads it and run on a Mac with one Safari window of
+// three tabs at [100, 100, 800, 600], and what it leaves.
+struct ActionCase {
+  const char* name;
+  const char* action;
+  std::function<void(sim::Mac&, const sim::Safari*)> check;
+};
+
+void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
+
+const sim::SafariWindow& front(const sim::Safari* safari) { return *safari->focusedWindow(); }
+std::vector<std::string> titles(const sim::Safari* safari) {
+  std::vector<std::string> result;
+  for (const auto& tab : front(safari).tabs) result.push_back(tab.title);
+  return result;
+}
+
+const ActionCase kActions[] = {
+    {"selectTab", R"({"do": "selectTab", "window": 0, "tab": 2})",
+     [](sim::Mac&, const sim::Safari* s) { EXPECT_EQ(front(s).selectedIndex(), 2u); }},
+    {"closeTab", R"({"do": "closeTab", "window": 0, "tab": 0})",
+     [](sim::Mac&, const sim::Safari* s) { EXPECT_EQ(titles(s), (std::vector<std::string>{"b", "c"})); }},
+    {"openTabAtAnIndex", R"({"do": "openTab", "window": 0, "title": "new", "url": "https://new/", "index": 1})",
+     [](sim::Mac&, const sim::Safari* s) {
+       EXPECT_EQ(titles(s), (std::vector<std::string>{"a", "new", "b", "c"}));
+       EXPECT_EQ(front(s).tabs[1].url, "https://new/");
+     }},
+    {"openTabAtTheEnd", R"({"do": "openTab", "window": 0, "title": "new"})",
+     [](sim::Mac&, const sim::Safari* s) { EXPECT_EQ(titles(s), (std::vector<std::string>{"a", "b", "c", "new"})); }},
+    {"moveTab", R"({"do": "moveTab", "window": 0, "tab": 0, "to": 2})",
+     [](sim::Mac&, const sim::Safari* s) { EXPECT_EQ(titles(s), (std::vector<std::string>{"b", "c", "a"})); }},
+    {"setTitle", R"({"do": "setTitle", "window": 0, "tab": 1, "title": "B", "label": "short"})",
+     [](sim::Mac&, const sim::Safari* s) {
+       EXPECT_EQ(front(s).tabs[1].title, "B");
+       EXPECT_EQ(front(s).tabs[1].label, "short");
+     }},
+    {"moveWindowBy", R"({"do": "moveWindow", "window": 0, "by": [40, -20]})",
+     [](sim::Mac&, const sim::Safari* s) { EXPECT_EQ(front(s).frame, CGRectMake(140, 80, 800, 600)); }},
+    {"moveWindowTo", R"({"do": "moveWindow", "window": 0, "to": [5, 6]})",
+     [](sim::Mac&, const sim::Safari* s) { EXPECT_EQ(front(s).frame, CGRectMake(5, 6, 800, 600)); }},
+    // The top-left corner stays, as when the user drags the bottom-right one.
+    {"resizeWindow", R"({"do": "resizeWindow", "window": 0, "size": [500, 400]})",
+     [](sim::Mac&, const sim::Safari* s) { EXPECT_EQ(front(s).frame, CGRectMake(100, 300, 500, 400)); }},
+    {"enterFullScreen", R"({"do": "enterFullScreen", "window": 0})",
+     [](sim::Mac&, const sim::Safari* s) {
+       EXPECT_TRUE(front(s).fullScreen);
+       EXPECT_EQ(front(s).frame, CGRectMake(0, 0, 1440, 900));
+     }},
+    {"closeWindow", R"({"do": "closeWindow", "window": 0})",
+     [](sim::Mac&, const sim::Safari* s) { EXPECT_TRUE(s->windows().empty()); }},
+    {"openWindow", R"({"do": "openWindow", "frame": [10, 20, 300, 200], "tabs": [{"title": "z"}]})",
+     [](sim::Mac&, const sim::Safari* s) {
+       ASSERT_EQ(s->windows().size(), 2u);
+       EXPECT_EQ(titles(s), std::vector<std::string>{"z"});
+     }},
+    {"showPopover", R"({"do": "showPopover", "window": 0, "button": 3, "frame": [300, 500, 200, 100]})",
+     [](sim::Mac&, const sim::Safari* s) {
+       ASSERT_TRUE(front(s).popover);
+       EXPECT_EQ(front(s).popover->button, 3u);
+       EXPECT_EQ(front(s).popover->frame, CGRectMake(300, 500, 200, 100));
+     }},
+    {"activateFinder", R"({"do": "activate", "bundleIdentifier": "com.apple.finder"})",
+     [](sim::Mac& mac, const sim::Safari*) {
+       auto& applications = mac.service<sim::Applications>();
+       EXPECT_EQ(applications.frontmost(), applications.running("com.apple.finder")->pid);
+     }},
+    {"quit", R"({"do": "quit", "bundleIdentifier": "com.apple.Safari"})",
+     [](sim::Mac&, const sim::Safari* s) { EXPECT_EQ(s, nullptr); }},
+    {"setScripting", R"({"do": "setScripting", "bundleIdentifier": "com.apple.Safari", "scripting": "timeout"})",
+     [](sim::Mac&, const sim::Safari* s) { EXPECT_EQ(s->scripting, sim::SafariScripting::timeout); }},
+    {"revokeAccessibility", R"({"do": "revokeAccessibility"})",
+     [](sim::Mac& mac, const sim::Safari*) { EXPECT_FALSE(mac.accessibilityTrusted); }},
+    {"answerAlert", R"({"do": "answerAlert", "button": 2})",
+     [](sim::Mac& mac, const sim::Safari*) { EXPECT_EQ(mac.service<sim::Panels>().takeAlertAnswer(), 2); }},
+};
+
+class TimelineActionTest : public testing_support::SimulatedMacTest,
+                           public ::testing::WithParamInterface<ActionCase> {};
+
+TEST_P(TimelineActionTest, AnActionChangesTheMacAsItSays) {
+  const std::string text = std::string(R"({"browsers": [{"bundleIdentifier": "com.apple.Safari", "windows": [
+      {"frame": [100, 100, 800, 600], "tabs": [{"title": "a"}, {"title": "b"}, {"title": "c"}]}]}],
+    "timeline": [)") + GetParam().action;
+  // Every case happens at 1 second.
+  host::Scene scene = sceneOf(text.substr(0, text.size() - 1) + R"(, "at": 1}]})");
+  ASSERT_EQ(scene.timeline.size(), 1u);
+  host::SceneWorld world(scene, mac());
+  ASSERT_EQ(host::buildMac(world), "");
+  ASSERT_EQ(host::runAction(world, scene.timeline[0], "/nonexistent"), "");
+  GetParam().check(mac(), mac().service<sim::Browsers>().running(sim::kSafariBundleIdentifier));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TimelineActionTest, ::testing::ValuesIn(kActions),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
