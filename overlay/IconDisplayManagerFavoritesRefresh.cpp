@@ -8,6 +8,7 @@
 
 #include "bridges/AccessibilityHelpers.h"
 #include "bridges/UIElementUtilities.h"
+#include "overlay/BarElements.h"
 #include "overlay/IconDisplayManager.h"
 #include "overlay/OverlayViewController.h"
 #include "platform/appkit/NSWindow.h"
@@ -27,12 +28,6 @@ constexpr CGFloat iconOffsetX = -6.0;
 constexpr CGFloat iconOffsetY = 3.0;
 constexpr CGFloat iconSide = 12.0;
 constexpr char32_t leftToRightMark = 0x200E;
-
-std::optional<std::string> textAttribute(std::string_view attribute, const AXUIElementRef& element) {
-  auto value = UIElementUtilities::valueOfAttribute(attribute, element);
-  if (!value || !value->isText()) return std::nullopt;
-  return *value->asText();
-}
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
   for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -65,14 +60,7 @@ AXUIElementRef findFavoritesBar(const std::vector<AXUIElementRef>& windowChildre
       return child;
     }
   }
-  for (const auto& child : windowChildren) {
-    auto description = textAttribute(NSAccessibilityDescriptionAttribute, child);
-    if (!description) continue;
-    for (const auto& name : names) {
-      if (canonicallyHasPrefix(*description, name)) return child;
-    }
-  }
-  return nullptr;
+  return firstWithDescriptionPrefix(windowChildren, names);
 }
 
 }  // namespace

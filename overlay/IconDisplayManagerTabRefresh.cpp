@@ -8,11 +8,11 @@
 
 #include "bridges/AccessibilityHelpers.h"
 #include "bridges/UIElementUtilities.h"
+#include "overlay/BarElements.h"
 #include "overlay/IconDisplayManager.h"
 #include "overlay/OverlayViewController.h"
 #include "platform/appkit/NSRunningApplication.h"
 #include "platform/appkit/NSWindow.h"
-#include "platform/foundation/CanonicalMatching.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/DoubleDescription.h"
 #include "platform/foundation/MediaTime.h"
@@ -26,24 +26,11 @@ namespace {
 // While icons are on, the overlay follows Safari even when nothing tells us it changed.
 constexpr double nextRefreshDelay = 2.0;
 
-std::optional<std::string> textAttribute(std::string_view attribute, const AXUIElementRef& element) {
-  auto value = UIElementUtilities::valueOfAttribute(attribute, element);
-  if (!value || !value->isText()) return std::nullopt;
-  return *value->asText();
-}
-
 // The tab-group role wins wherever it stands; the localized names are only the second way.
 AXUIElementRef findTabBar(const std::vector<AXUIElementRef>& windowChildren,
                           const std::set<std::string>& names) {
   if (auto tabBar = firstWith(windowChildren, NSAccessibilityRole::tabGroup())) return tabBar;
-  for (const auto& child : windowChildren) {
-    auto description = textAttribute(NSAccessibilityDescriptionAttribute, child);
-    if (!description) continue;
-    for (const auto& name : names) {
-      if (canonicallyHasPrefix(*description, name)) return child;
-    }
-  }
-  return nullptr;
+  return firstWithDescriptionPrefix(windowChildren, names);
 }
 
 // Scroll areas of the application, then at most one popover hanging from a toolbar button.
