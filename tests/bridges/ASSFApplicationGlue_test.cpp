@@ -12,19 +12,13 @@
 #include "platform/sim/Safari.h"
 #include "platform/sim/SafariScriptingAnswers.h"
 #include "tests/support/SimulatedMac.h"
+#include "tests/support/TwoWindowSafari.h"
 
 namespace {
 
 class ASSFApplicationTest : public testing_support::SimulatedMacTest {
  protected:
-  // Two windows, three and two tabs; the back window's last tab has no address.
-  sim::Safari& launchSafari() {
-    return mac().service<sim::Browsers>().launch(
-        sim::kSafariBundleIdentifier,
-        {{CGRectMake(100, 60, 1200, 800), false,
-          {{"a", "https://a.example/", true}, {"b", "https://b.example/"}, {"c", "https://c.example/"}}},
-         {CGRectMake(50, 50, 600, 400), false, {{"d", "https://d.example/", true}, {"e", std::nullopt}}}});
-  }
+  sim::Safari& launchSafari() { return testing_support::launchTwoWindowSafari(mac()); }
   ASSFApplication::Ref safariApplication(const sim::Safari& safari) {
     return std::make_shared<ASSFApplication>()->initWithPID(safari.pid());
   }

@@ -15,6 +15,7 @@
 #include "platform/sim/Safari.h"
 #include "platform/sim/SafariScriptingAnswers.h"
 #include "tests/support/SimulatedMac.h"
+#include "tests/support/TwoWindowSafari.h"
 
 namespace {
 
@@ -45,14 +46,7 @@ const char* const kAllURLs = "URL of every tab of every window";
 
 class TabTitlesTest : public testing_support::SimulatedMacTest {
  protected:
-  // Two windows, three and two tabs; the back window's last tab has no address.
-  sim::Safari& launchSafari() {
-    return mac().service<sim::Browsers>().launch(
-        sim::kSafariBundleIdentifier,
-        {{CGRectMake(100, 60, 1200, 800), false,
-          {{"a", "https://a.example/", true}, {"b", "https://b.example/"}, {"c", "https://c.example/"}}},
-         {CGRectMake(50, 50, 600, 400), false, {{"d", "https://d.example/", true}, {"e", std::nullopt}}}});
-  }
+  sim::Safari& launchSafari() { return testing_support::launchTwoWindowSafari(mac()); }
   IconDisplayManager::Ref manager() {
     return IconDisplayManager::init("com.apple.Safari", {"Tab bar"}, {"Favorites bar"}, {});
   }
