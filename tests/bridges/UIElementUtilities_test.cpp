@@ -6,6 +6,7 @@
 #include "platform/sim/AccessibilityServer.h"
 #include "platform/sim/Applications.h"
 #include "platform/sim/Safari.h"
+#include "tests/support/HandMadeElements.h"
 #include "tests/support/SimulatedMac.h"
 
 namespace {
@@ -30,17 +31,8 @@ class UIElementUtilitiesTest : public testing_support::SimulatedMacTest {
   }
 
   // A process whose tree is made of hand-made elements, for values Safari never gives.
-  std::shared_ptr<sim::AXNode> fixtureElement(
-      std::vector<std::pair<std::string, std::optional<AXAttributeValue>>> attributes) {
-    if (!fixtureTree) {
-      auto process = mac().service<sim::Applications>().launchProcess("Fixture");
-      fixtureTree = std::make_shared<sim::AXTree>(std::make_shared<sim::AXNode>(process->pid));
-      mac().service<sim::AccessibilityServer>().attach(process->pid, fixtureTree);
-    }
-    auto node = std::make_shared<sim::AXNode>(fixtureTree->application()->pid());
-    for (auto& [name, value] : attributes) node->defineAttribute(name, [value] { return value; });
-    fixtureNodes.push_back(node);
-    return node;
+  std::shared_ptr<sim::AXNode> fixtureElement(testing_support::HandMadeElements::Attributes attributes) {
+    return handMade.node(mac(), attributes);
   }
   static AXAttributeValue point(CGFloat x, CGFloat y) {
     CGPoint p{x, y};
@@ -57,8 +49,7 @@ class UIElementUtilitiesTest : public testing_support::SimulatedMacTest {
   sim::Safari* safari = nullptr;
   AXUIElementRef app, window, tabBar;
   std::vector<AXUIElementRef> windowChildren, tabs;
-  std::shared_ptr<sim::AXTree> fixtureTree;
-  std::vector<std::shared_ptr<sim::AXNode>> fixtureNodes;
+  testing_support::HandMadeElements handMade;
 };
 
 TEST_F(UIElementUtilitiesTest, FramesAreScreenRectanglesOfTheFirstScreen) {

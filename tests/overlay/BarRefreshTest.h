@@ -29,6 +29,7 @@
 #include "platform/sim/SystemLog.h"
 #include "platform/sim/UsageReports.h"
 #include "tests/support/IconImages.h"
+#include "tests/support/HandMadeElements.h"
 #include "tests/support/SimulatedMac.h"
 
 namespace bar_refresh_test {
@@ -144,17 +145,9 @@ class BarRefreshTest : public testing_support::SimulatedMacTest {
   }
 
   // Hand-made elements, in a process of their own.
-  using Attributes = std::vector<std::pair<std::string, std::optional<AXAttributeValue>>>;
-  AXUIElementRef element(Attributes attributes) {
-    if (!fixtureTree) {
-      auto process = mac().service<sim::Applications>().launchProcess("Fixture");
-      fixtureTree = std::make_shared<sim::AXTree>(std::make_shared<sim::AXNode>(process->pid));
-      mac().service<sim::AccessibilityServer>().attach(process->pid, fixtureTree);
-    }
-    auto node = std::make_shared<sim::AXNode>(fixtureTree->application()->pid());
-    for (auto& [name, value] : attributes) node->defineAttribute(name, [value] { return value; });
-    fixtureNodes.push_back(node);
-    return makeAXUIElement(node);
+  using Attributes = testing_support::HandMadeElements::Attributes;
+  AXUIElementRef element(const Attributes& attributes) {
+    return makeAXUIElement(handMade.node(mac(), attributes));
   }
   static AXAttributeValue text(std::string value) { return AXAttributeValue::fromText(std::move(value)); }
   // A screen rectangle as accessibility gives it: top-left corner measured down from the first
@@ -176,8 +169,7 @@ class BarRefreshTest : public testing_support::SimulatedMacTest {
   std::shared_ptr<IconDisplayManager> manager;
   sim::Safari* safari = nullptr;
   std::shared_ptr<NSRunningApplication> safariApplication;
-  std::shared_ptr<sim::AXTree> fixtureTree;
-  std::vector<std::shared_ptr<sim::AXNode>> fixtureNodes;
+  testing_support::HandMadeElements handMade;
 };
 
 }  // namespace bar_refresh_test

@@ -22,6 +22,7 @@
 #include "platform/sim/Applications.h"
 #include "platform/sim/Safari.h"
 #include "tests/support/FaviconStores.h"
+#include "tests/support/HandMadeElements.h"
 #include "tests/support/IconImages.h"
 #include "host/ApplicationMain.h"
 #include "platform/sim/ApplicationBundle.h"
@@ -109,21 +110,14 @@ class TabMatchingTest : public testing_support::SimulatedMacTest {
   // Safari's layout does not give.
   AXUIElementRef tab(CGRect screenFrame, std::optional<AXAttributeValue> value,
                      std::optional<AXAttributeValue> description) {
-    if (!fixtureTree) {
-      auto process = mac().service<sim::Applications>().launchProcess("Fixture");
-      fixtureTree = std::make_shared<sim::AXTree>(std::make_shared<sim::AXNode>(process->pid));
-      mac().service<sim::AccessibilityServer>().attach(process->pid, fixtureTree);
-    }
     // The accessibility position is the top-left corner, measured down from the screen's top.
     const CGRect ax = UIElementUtilities::flippedScreenBounds(screenFrame);
-    auto node = std::make_shared<sim::AXNode>(fixtureTree->application()->pid());
-    const std::vector<std::pair<std::string, std::optional<AXAttributeValue>>> attributes = {
-        {"AXPosition", AXAttributeValue::fromAXValue(AXValueCreate(kAXValueCGPointType, &ax.origin))},
-        {"AXSize", AXAttributeValue::fromAXValue(AXValueCreate(kAXValueCGSizeType, &ax.size))},
-        {"AXValue", value},
-        {"AXDescription", description}};
-    for (const auto& [name, v] : attributes) node->defineAttribute(name, [v] { return v; });
-    fixtureNodes.push_back(node);
+    auto node = handMade.node(
+        mac(), {{"AXPosition", AXAttributeValue::fromAXValue(AXValueCreate(kAXValueCGPointType, &ax.origin))},
+                {"AXSize", AXAttributeValue::fromAXValue(AXValueCreate(kAXValueCGSizeType, &ax.size))},
+                {"AXValue", value},
+                {"AXDescription", description}});
+    lastTab = node;
     return makeAXUIElement(node);
   }
   AXUIElementRef tab(double x, double width, const std::string& label, bool selected = false) {
@@ -166,8 +160,8 @@ class TabMatchingTest : public testing_support::SimulatedMacTest {
   sim::Safari* safari = nullptr;
   ASSFApplication::Ref app;
   Texts messages;
-  std::shared_ptr<sim::AXTree> fixtureTree;
-  std::vector<std::shared_ptr<sim::AXNode>> fixtureNodes;
+  testing_support::HandMadeElements handMade;
+  std::shared_ptr<sim::AXNode> lastTab;  // the tab made last, for changing it afterwards
 };
 
 TEST_F(TabMatchingTest, FirstRefreshSearchesEveryWindowAndPlacesIconsAtTheTabsLeftEdges) {
@@ -508,7 +502,7 @@ TEST_F(TabMatchingTest, TabsWithoutATruthValueOrATextLabelGetNoIcon) {
   // A tab without a size still makes a record; its zero frame is too narrow for an icon.
   clearIcons();
   auto sizeless = tab(frame(100), AXAttributeValue::fromBoolean(true), text);
-  fixtureNodes.back()->redefineAttribute("AXSize", [] { return std::optional<AXAttributeValue>(); });
+  lastTab->redefineAttribute("AXSize", [] { return std::optional<AXAttributeValue>(); });
   place({sizeless}, 2);
   EXPECT_TRUE(icons().empty());
   EXPECT_EQ(withoutTimes(messages)[1], "refreshTabFavicons fetched active state for 1 Accessibility tabs");

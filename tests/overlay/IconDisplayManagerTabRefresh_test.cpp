@@ -250,7 +250,7 @@ TEST_F(TabRefreshTest, WithoutAFrontWindowTheOverlayHidesAndTheChainGoesOn) {
     SCOPED_TRACE(c.what);
     if (c.focusedWindowIsText) {
       element({});
-      auto application = fixtureTree->application();
+      auto application = handMade.application();
       application->defineAttribute("AXFocusedWindow", [] { return text("window 1"); });
       safariApplication = std::make_shared<NSRunningApplication>(application->pid(), "Odd", "", "");
     } else {
