@@ -88,7 +88,7 @@ std::shared_ptr<NSURL> NSURL::URLWithString(std::string_view text) {
 std::shared_ptr<NSURL> NSURL::fileURLWithPath(std::string_view path, bool isDirectory) {
   std::string absolute = path.starts_with('/') ? std::string(path) : "/" + std::string(path);
   if (isDirectory && !absolute.ends_with('/')) absolute += '/';
-  // A file's URL never ends in "/"; the root stays what it is.
+  // Made as no folder, the path loses its final "/" (the root stays what it is).
   if (!isDirectory && absolute.size() > 1 && absolute.ends_with('/')) absolute.pop_back();
   return URLWithString("file://" + addingPercentEncoding(absolute, pathAllowedCharacters));
 }

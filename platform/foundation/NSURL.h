@@ -12,9 +12,9 @@ class NSURL {
   // `NSURL(string:)`: nothing when the text is no valid URI reference (no percent-encoding of
   // illegal characters is done) or is empty. The URL keeps the text exactly as given.
   static std::shared_ptr<NSURL> URLWithString(std::string_view text);
-  // `fileURLWithPath:isDirectory:`: percent-encoded, a trailing "/" for a folder and none for
-  // anything else ("/" itself stays). A relative path is taken from "/", the working folder of an
-  // application the system launched.
+  // `fileURLWithPath:isDirectory:`: percent-encoded, a trailing "/" added for a folder and the
+  // path's final "/" dropped for anything else ("/" itself stays). A relative path is taken from
+  // "/", the working folder of an application the system launched.
   static std::shared_ptr<NSURL> fileURLWithPath(std::string_view path, bool isDirectory);
 
   const std::string& absoluteString() const { return text_; }

@@ -235,8 +235,8 @@ TEST(PropertyListTest, OldStyleTextReadsItsWholeGrammar) {
       {"an unpaired surrogate is repaired", R"("k" = "a\UD83Db";)", Dictionary{{"k", "a\uFFFDb"}}},
       // An octal escape is one byte (of three digits only the low eight bits count) in the
       // NeXTSTEP encoding, whose unassigned bytes the platform turns into U+0000.
-      {"octal escapes above 127 are NeXTSTEP", R"("k" = "\351\200\244\365\374\501\376";)",
-       Dictionary{{"k", std::string("\u00D8\u00A0\u2044\u0131\u00FE"
+      {"octal escapes above 127 are NeXTSTEP", R"("k" = "\351\200\244\365\375\501\376";)",
+       Dictionary{{"k", std::string("\u00D8\u00A0\u2044\u0131\u00FF"
                                     "A") +
                             '\0'}}},
       {"nested containers and data",
