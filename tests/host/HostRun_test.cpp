@@ -161,6 +161,16 @@ TEST_F(HostRunTest, ASceneRunsToItsEndAndLeavesItsSnapshotsAndDisk) {
   EXPECT_TRUE(std::filesystem::exists(out() / "disk/Users/alex/Library/Safari/Favicon Cache/favicons.db"));
 }
 
+TEST_F(HostRunTest, TheCommandLineSetsHowMuchTheApplicationLogs) {
+  const std::regex logLine(R"((^|\n)2026-03-01 [0-9:.]+ Tablanternworks\[)");
+  HostOutput quiet = run(kScene, {"--log-verbosity", "0"});
+  EXPECT_EQ(quiet.status, 0) << quiet.standardError;
+  EXPECT_FALSE(std::regex_search(quiet.standardError, logLine)) << quiet.standardError;
+  // The scene's own level otherwise.
+  HostOutput own = run(kScene);
+  EXPECT_TRUE(std::regex_search(own.standardError, logLine)) << own.standardError;
+}
+
 TEST_F(HostRunTest, EveryLineOfTheMacsNotesBeginsWithItsPrefix) {
   // Without the permission the preferences window is shown; its About button opens the panel,
   // whose note holds the credits' line break.
@@ -229,6 +239,64 @@ TEST_F(HostRunTest, TheDefaultSceneShowsSafariOnTheScreen) {
     EXPECT_EQ(pngSize(entry.path()), (std::pair{1440, 900})) << entry.path();
   }
   EXPECT_GT(snapshots, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+struct CommandLine {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* message;  // a part of the one line on standard error
+};
+
+void PrintTo(const CommandLine& c, std::ostream* os) { *os << c.name; }
+
+class HostCommandLineTest : public ::testing::TestWithParam<CommandLine> {};
+
+// The command line's own mistakes read like the program's other messages, and nothing is written.
+TEST_P(HostCommandLineTest, AMistakeEndsWithStatus2AndOnePrefixedLine) {
+  const CommandLine& c = GetParam();
+  testing_support::TemporaryFolder folder;
+  const std::string out = (folder.path() / "out").string();
+  std::vector<std::string> args{"tablanternworks", "--out", out};
+  args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+  std::vector<const char*> argv;
+  for (const auto& a : args) argv.push_back(a.c_str());
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int status = host::runHost(static_cast<int>(argv.size()), argv.data());
+  const std::string standardError = testing::internal::GetCapturedStderr();
+  const std::string standardOutput = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 2);
+  EXPECT_TRUE(standardError.starts_with("tablanternworks: ")) << standardError;
+  EXPECT_NE(standardError.find(c.message), std::string::npos) << standardError;
+  EXPECT_EQ(std::count(standardError.begin(), standardError.end(), '\n'), 1) << standardError;
+  EXPECT_EQ(standardOutput, "");
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostCommandLineTest,
+    ::testing::Values(CommandLine{"UnknownOption", {"--bogus"}, "--bogus"},
+                      CommandLine{"TwoScenes", {"a.json", "b.json"}, "b.json"},
+                      CommandLine{"UntilNotANumber", {"--until", "soon"}, "--until"},
+                      CommandLine{"UntilInfinite", {"--until", "inf"}, "--until: must be a number of seconds from 0 to 86400"},
+                      CommandLine{"UntilNotANumberAtAll", {"--until", "nan"}, "--until: must be"},
+                      CommandLine{"UntilPastTheLongestRun", {"--until", "1e300"}, "not 1e+300"},
+                      CommandLine{"UntilNegative", {"--until", "-1"}, "--until"},
+                      CommandLine{"VerbosityNotAWholeNumber", {"--log-verbosity", "loud"}, "--log-verbosity"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostVersion, PrintsTheVersionAndRunsNothing) {
+  testing_support::TemporaryFolder folder;
+  const std::string out = (folder.path() / "out").string();
+  const char* argv[] = {"tablanternworks", "--version", "--out", out.c_str()};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(host::runHost(4, argv), 0);
+  EXPECT_TRUE(std::regex_match(testing::internal::GetCapturedStdout(), std::regex(R"(\d+\.\d+\.\d+\n)")));
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 }  // namespace
