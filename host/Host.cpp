@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "host/MacBuilding.h"
+#include "host/OutputFolder.h"
 #include "host/Scene.h"
 #include "host/Snapshot.h"
 #include "host/Timeline.h"
@@ -40,13 +41,9 @@ std::string summary(const SceneWorld& world) {
 }
 
 int runScene(const Scene& scene, double until, const std::filesystem::path& out) {
-  std::error_code error;
   const auto disk = out / "disk";
-  // The disk of an earlier run in the same folder would leak its state into this one.
-  std::filesystem::remove_all(disk, error);
-  std::filesystem::create_directories(disk, error);
-  if (error) {
-    complain(disk.string() + ": cannot be made (" + error.message() + ")");
+  if (auto failure = clearEarlierRun(out); !failure.empty()) {
+    complain(failure);
     return kExitHostFailed;
   }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "host/Host.h"
@@ -159,6 +160,53 @@ TEST_F(HostRunTest, ASceneRunsToItsEndAndLeavesItsSnapshotsAndDisk) {
   EXPECT_EQ(defaults->objectForKey("since")->date()->timeIntervalSince1970(), 1796119200.0);
   // The store files stay on the disk for inspection.
   EXPECT_TRUE(std::filesystem::exists(out() / "disk/Users/alex/Library/Safari/Favicon Cache/favicons.db"));
+}
+
+TEST_F(HostRunTest, TheOutputFolderShowsOnlyTheLastRun) {
+  const char* first = R"({"until": 2, "timeline": [{"at": 1, "do": "snapshot", "name": "a"},
+                                                   {"at": 1, "do": "snapshot", "name": "b.c"}]})";
+  ASSERT_EQ(run(first).status, 0);
+  ASSERT_TRUE(std::filesystem::exists(out() / "b.c.json"));
+  // The user's own files, some named as snapshots are; one left on the Mac's disk.
+  for (const char* name : {"notes.txt", "mine.png", "mine.json"}) std::ofstream(out() / name) << "mine";
+  std::ofstream(out() / "disk" / "left.txt") << "left";
+  // A listed name outside the folder or not a snapshot's is never followed.
+  std::ofstream(out() / ".tablanternworks-files", std::ios::app) << "notes.txt\n../outside.png\n";
+  std::ofstream(out().parent_path() / "outside.png") << "outside";
+
+  HostOutput second = run(R"({"until": 2, "timeline": [{"at": 1, "do": "snapshot", "name": "z"}]})");
+  ASSERT_EQ(second.status, 0) << second.standardError;
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(out())) left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{".tablanternworks-files", "disk", "mine.json", "mine.png", "notes.txt",
+                                         "z.json", "z.png"}));
+  EXPECT_FALSE(std::filesystem::exists(out() / "disk" / "left.txt"));
+  EXPECT_TRUE(std::filesystem::exists(out().parent_path() / "outside.png"));
+
+  // A scene that cannot be read leaves the folder as it was.
+  EXPECT_EQ(run(R"({"untill": 2})").status, 2);
+  EXPECT_TRUE(std::filesystem::exists(out() / "z.png"));
+}
+
+TEST_F(HostRunTest, ASnapshotSaysWhichApplicationIsInFront) {
+  HostOutput result = run(R"({
+    "browsers": [{"bundleIdentifier": "com.apple.Safari",
+      "stores": {"safari11": [{"url": "https://www.example.com/", "icon": {"color": "#d33"}}]},
+      "windows": [{"frame": [100, 60, 800, 600], "tabs": [{"title": "Example", "url": "https://www.example.com/"}]}]}],
+    "timeline": [{"at": 1, "do": "snapshot", "name": "safari"},
+                 {"at": 2, "do": "activate", "bundleIdentifier": "com.apple.finder"},
+                 {"at": 3, "do": "snapshot", "name": "finder"}],
+    "until": 4})");
+  ASSERT_EQ(result.status, 0) << result.standardError;
+  json safari = snapshot("safari");
+  EXPECT_EQ(safari["frontmost"], json::parse(R"({"bundleIdentifier": "com.apple.Safari", "active": true})"));
+  ASSERT_FALSE(safari["icons"].empty());
+  EXPECT_EQ(safari["icons"][0]["window"], 0);
+  EXPECT_EQ(safari["icons"][0]["tab"], 0);
+  // With Finder in front the icons are gone, and the snapshot says why.
+  json finder = snapshot("finder");
+  EXPECT_EQ(finder["frontmost"], json::parse(R"({"bundleIdentifier": "com.apple.finder", "active": true})"));
+  EXPECT_TRUE(finder["icons"].empty());
 }
 
 TEST_F(HostRunTest, TheCommandLineSetsHowMuchTheApplicationLogs) {
