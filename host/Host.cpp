@@ -11,6 +11,7 @@
 
 #include "host/MacBuilding.h"
 #include "host/OutputFolder.h"
+#include "host/PreferenceKeys.h"
 #include "host/Scene.h"
 #include "host/Snapshot.h"
 #include "host/Timeline.h"
@@ -139,6 +140,8 @@ int runHost(int argc, const char* const* argv) {
     complain(failure->text());
     return kExitBadScene;
   }
+  // The domain may hold anything; a key the application never reads is most often misspelt.
+  for (const auto& note : unreadPreferenceNotes(scene)) complain("note: " + note);
   return runScene(scene, until.value_or(scene.until), out);
 }
 

@@ -243,6 +243,25 @@ sim::SafariScripting scripting(const json& value, const std::string& path) {
   fail(path, "must be \"ok\", \"fail\" or \"timeout\", not " + inQuotes(name));
 }
 
+// A key as `key` takes it: modifiers joined by "+", then one printable character or a key's name.
+bool isKey(std::string_view key) {
+  static const std::set<std::string, std::less<>> modifiers = {"cmd", "shift", "option", "control"};
+  static const std::set<std::string, std::less<>> named = {
+      "return", "tab",  "space", "delete", "escape", "left", "right", "up",  "down", "home",
+      "end",    "pageUp", "pageDown", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12"};
+  std::set<std::string_view> used;
+  // The last "+" separates modifiers from the key, so "cmd++" is Command with "+".
+  while (key.size() > 1) {
+    const auto plus = key.find('+');
+    if (plus == std::string_view::npos || plus == 0) break;
+    const auto modifier = key.substr(0, plus);
+    if (!modifiers.count(modifier) || !used.insert(modifier).second) return false;
+    key.remove_prefix(plus + 1);
+  }
+  if (key.size() == 1) return key[0] > ' ' && key[0] < 0x7f;
+  return named.count(key) > 0;
+}
+
 bool isColor(const std::string& color) {
   if ((color.size() != 4 && color.size() != 7) || color[0] != '#') return false;
   return std::all_of(color.begin() + 1, color.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
@@ -712,6 +731,12 @@ class SceneReader {
         break;
       case ActionKind::key:
         action.key = nonEmptyText(fields.require("key"), fields.path("key"));
+        if (!isKey(action.key)) {
+          fail(fields.path("key"), inQuotes(action.key) +
+                                       " is no key: give one character such as \"t\", or one of return, tab, space, "
+                                       "delete, escape, left, right, up, down, home, end, pageUp, pageDown, f1 to f12, "
+                                       "each optionally after cmd+, shift+, option+ or control+");
+        }
         break;
       case ActionKind::setDefault: {
         action.key = nonEmptyText(fields.require("key"), fields.path("key"));

@@ -209,6 +209,23 @@ TEST_F(HostRunTest, ASnapshotSaysWhichApplicationIsInFront) {
   EXPECT_TRUE(finder["icons"].empty());
 }
 
+TEST_F(HostRunTest, AKeyTheApplicationNeverReadsIsWrittenAndNoted) {
+  HostOutput result = run(R"({"timeline": [{"at": 1, "do": "setDefault", "key": "bookmarkFaviconEnabled", "value": true}],
+                              "until": 2})");
+  EXPECT_EQ(result.status, 0) << result.standardError;
+  EXPECT_TRUE(result.standardError.starts_with(
+      "tablanternworks: note: " + (out().parent_path() / "scene.json").string() +
+      ": timeline[0].key: \"bookmarkFaviconEnabled\" is no key the application reads (did you mean "
+      "\"bookmarkFaviconsEnabled\"?); it is written all the same\n"))
+      << result.standardError;
+  std::ifstream in(out() / "disk/Users/alex/Library/Preferences/com.tablanternworks.Tablanternworks.plist",
+                   std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto defaults = NSPropertyListSerialization::propertyListWithData(bytes);
+  ASSERT_TRUE(defaults && defaults->objectForKey("bookmarkFaviconEnabled"));
+  EXPECT_EQ(defaults->objectForKey("bookmarkFaviconEnabled")->boolean(), true);
+}
+
 TEST_F(HostRunTest, TheCommandLineSetsHowMuchTheApplicationLogs) {
   const std::regex logLine(R"((^|\n)2026-03-01 [0-9:.]+ Tablanternworks\[)");
   HostOutput quiet = run(kScene, {"--log-verbosity", "0"});

@@ -286,6 +286,15 @@ const Malformed kMalformed[] = {
      R"({"timeline": [{"at": 1, "do": "activate", "bundleIdentifier": "com.apple.mail"}]})",
      "timeline[0].bundleIdentifier", "no application of the scene"},
     {"bad OS version", R"({"mac": {"os": "ten"}})", "mac.os", "\"ten\""},
+    {"key that is no key", R"({"timeline": [{"at": 1, "do": "key", "key": "banana"}]})", "timeline[0].key",
+     "\"banana\" is no key: give one character"},
+    {"key after an unknown modifier", R"({"timeline": [{"at": 1, "do": "key", "key": "hyper+t"}]})",
+     "timeline[0].key", "\"hyper+t\" is no key"},
+    {"modifier without a key", R"({"timeline": [{"at": 1, "do": "key", "key": "cmd+"}]})", "timeline[0].key",
+     "is no key"},
+    {"modifier twice", R"({"timeline": [{"at": 1, "do": "key", "key": "cmd+cmd+t"}]})", "timeline[0].key",
+     "is no key"},
+    {"blank as a key", R"({"timeline": [{"at": 1, "do": "key", "key": " "}]})", "timeline[0].key", "is no key"},
     {"control the application does not have",
      R"({"timeline": [{"at": 1, "do": "clickControl", "control": "showAboutPanel:"},
                       {"at": 2, "do": "clickControl", "control": "bookmarkFaviconEnabled"}]})",
@@ -329,6 +338,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedScene, ::testing::ValuesIn(kMalformed),
                            }
                            return name;
                          });
+
+TEST(SceneReading, AKeyIsOneCharacterOrANamedKeyAfterItsModifiers) {
+  for (const char* key : {"t", "T", "+", "return", "f12", "pageDown", "cmd+t", "shift+cmd+left", "cmd++"}) {
+    Scene scene = parsed(std::string(R"({"timeline": [{"at": 1, "do": "key", "key": ")") + key + R"("}]})");
+    ASSERT_EQ(scene.timeline.size(), 1u) << key;
+    EXPECT_EQ(scene.timeline[0].key, key);
+  }
+}
 
 TEST(SceneReading, AnIconFileIsFoundBesideTheScene) {
   testing_support::TemporaryFolder folder;
