@@ -98,7 +98,7 @@ int runHost(int argc, const char* const* argv) {
   app.add_option("--until", until, "Seconds on the simulated clock to run, instead of the scene's own");
   app.add_option("--log-verbosity", logVerbosity,
                  "The application's logVerbosity user default at the start, instead of the scene's "
-                 "(0 quiet, 1 a line per refresh step, 2 and 3 each tab and bookmark)");
+                 "(0 nothing, 1 a line per refresh step, 2 and 3 also each tab and bookmark)");
   app.set_version_flag("--version", TLW_VERSION);
   try {
     app.parse(argc, argv);
