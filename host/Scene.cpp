@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -42,6 +41,20 @@ bool isFieldName(const std::string& name) {
       "scripting", "scrollAreas", "selected", "size", "stores", "tab", "tabBar", "tabs", "timeline",
       "title", "to", "until", "url", "value", "version", "window", "windows"};
   return names.count(name) > 0;
+}
+
+// Why a file cannot be opened, in the words a reader expects; `openError` is errno as the failed
+// open left it.
+std::string unreadable(const std::filesystem::path& file, int openError) {
+  std::error_code error;
+  const auto status = std::filesystem::status(file, error);
+  if (status.type() == std::filesystem::file_type::not_found) return "no such file";
+  if (status.type() == std::filesystem::file_type::directory) return "is a folder";
+  const int reason = openError ? openError : error.value();
+  if (reason == EACCES || reason == EPERM) return "permission denied";
+  std::string message = std::generic_category().message(reason ? reason : EIO);
+  if (!message.empty()) message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+  return message;
 }
 
 // What a value is, for a message that says what it got: short JSON text.
@@ -89,7 +102,7 @@ class Fields {
       names += (names.empty() ? "" : ", ") + inQuotes(it.key());
     }
     if (names.empty()) return "";
-    return ", and " + names + (names.find(',') == std::string::npos ? " is" : " are") + " not a known field";
+    return ", and " + names + (names.find(',') == std::string::npos ? " is not a known field" : " are not known fields");
   }
 
   const json& value_;
@@ -521,11 +534,12 @@ class SceneReader {
       icon.file = nonEmptyText(*file, fields.path("file"));
       std::filesystem::path location = *icon.file;
       if (location.is_relative()) location = file_.parent_path() / location;
+      errno = 0;
       std::ifstream in(location, std::ios::binary);
+      const int openError = errno;
       std::error_code error;
-      if (!in || std::filesystem::is_directory(location, error)) {
-        fail(fields.path("file"), "no file at " + location.string());
-      }
+      if (std::filesystem::is_directory(location, error)) fail(fields.path("file"), location.string() + " is a folder");
+      if (!in) fail(fields.path("file"), location.string() + " cannot be read (" + unreadable(location, openError) + ")");
       icon.bytes.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     if (const json* color = fields.get("color")) {
@@ -936,7 +950,9 @@ std::optional<std::set<std::string>> interfaceControlNames(const std::string& in
   json root;
   try {
     root = parseBounded(interfaceText);
-  } catch (const std::exception&) {
+  } catch (const json::exception&) {
+    return std::nullopt;
+  } catch (const Failure&) {
     return std::nullopt;
   }
   if (!root.is_object()) return std::nullopt;
@@ -974,29 +990,12 @@ SceneResult parseScene(const std::string& text, const std::filesystem::path& fil
   }
 }
 
-namespace {
-
-// Why a file cannot be opened, in the words a reader expects.
-std::string unreadable(const std::filesystem::path& file) {
-  std::error_code error;
-  const auto status = std::filesystem::status(file, error);
-  if (status.type() == std::filesystem::file_type::not_found) return "no such file";
-  if (status.type() == std::filesystem::file_type::directory) return "is a folder";
-  const int reason = error ? error.value() : errno;
-  if (reason == EACCES || reason == EPERM) return "permission denied";
-  std::string message = std::generic_category().message(reason ? reason : EIO);
-  if (!message.empty()) message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
-  return message;
-}
-
-}  // namespace
-
 SceneResult readScene(const std::filesystem::path& file) {
   std::error_code error;
   if (std::filesystem::is_directory(file, error)) return SceneError{file.string(), "", "cannot be read (is a folder)"};
   errno = 0;
   std::ifstream in(file, std::ios::binary);
-  if (!in) return SceneError{file.string(), "", "cannot be read (" + unreadable(file) + ")"};
+  if (!in) return SceneError{file.string(), "", "cannot be read (" + unreadable(file, errno) + ")"};
   std::ostringstream content;
   content << in.rdbuf();
   return parseScene(content.str(), file);

@@ -231,7 +231,7 @@ const Malformed kMalformed[] = {
     {"missing icon file",
      R"({"browsers": [{"bundleIdentifier": "com.apple.Safari",
                        "stores": {"safari11": [{"url": "https://a/", "icon": {"file": "icons/none.ico"}}]}}]})",
-     "browsers[0].stores.safari11[0].icon.file", "no file at"},
+     "browsers[0].stores.safari11[0].icon.file", "icons/none.ico cannot be read (no such file)"},
     {"Safari 10 store for the Technology Preview",
      R"({"browsers": [{"bundleIdentifier": "com.apple.SafariTechnologyPreview", "stores": {"safari10": []}}]})",
      "browsers[0].stores.safari10", "no Safari 10 store"},
@@ -264,7 +264,7 @@ const Malformed kMalformed[] = {
                        "windows": [{"frame": [0, 0, 800, 600], "tabs": [{"tilte": "a", "url": "https://a/"}]}]}]})",
      "browsers[0].windows[0].tabs[0].title", "is missing, and \"tilte\" is not a known field"},
     {"two misspelt fields beside a missing one", R"({"timeline": [{"at": 1, "do": "snapshot", "nmae": "a", "nom": "b"}]})",
-     "timeline[0].name", "is missing, and \"nmae\", \"nom\" are not a known field"},
+     "timeline[0].name", "is missing, and \"nmae\", \"nom\" are not known fields"},
     {"negative index", R"({"browsers": [{"bundleIdentifier": "com.apple.Safari", "windows": [{"frame": [0, 0, 8, 6]}]}],
          "timeline": [{"at": 1, "do": "focusWindow", "window": -1}]})",
      "timeline[0].window", "must be a whole number of 0 or more, not -1"},
@@ -423,6 +423,12 @@ TEST(SceneReading, AControlIsNamedByItsActionOrTheKeyPathOfABinding) {
   EXPECT_EQ(*names, (std::set<std::string>{"showAboutPanel:", "showAboutPanel", "values.bookmarkFaviconsEnabled",
                                            "bookmarkFaviconsEnabled", "accessibilityAvailable"}));
   EXPECT_FALSE(host::interfaceControlNames("no interface file"));
+}
+
+TEST(SceneReading, AnInterfaceFileNestedTooDeepIsNoInterfaceFile) {
+  const std::string deep = R"({"scenes": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  EXPECT_FALSE(host::interfaceControlNames(deep));
+  EXPECT_FALSE(host::interfaceControlNames(R"({"scenes": [1e400]})"));
 }
 
 TEST(SceneReading, TheShippedDefaultSceneReads) {
