@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/foundation/ProcessWide.h"
+#include "platform/sim/LatestEntries.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/sim/SqliteVfs.h"
 
@@ -51,7 +52,7 @@ Mac* Mac::currentOrNull() { return currentMac; }
 
 void Mac::note(std::string line) {
   if (onNote) onNote(line);
-  record_.push_back(std::move(line));
+  appendKeepingLatest(record_, std::move(line), kKeptNotes);
 }
 
 }  // namespace sim

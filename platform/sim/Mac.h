@@ -61,8 +61,10 @@ class Mac {
   bool accessibilityTrusted = true;
   double wallClockStart = 1767603600.0;  // 2026-01-05T09:00:00Z, seconds since 1970
 
-  // The record: the stand-in's own notes, never the application's system log.
+  // The record: the stand-in's own notes, never the application's system log. Notes reach
+  // `onNote` whole; the record keeps the latest kKeptNotes of them.
   void note(std::string line);
+  static constexpr std::size_t kKeptNotes = 10000;
   const std::vector<std::string>& record() const { return record_; }
   std::function<void(const std::string&)> onNote;
 

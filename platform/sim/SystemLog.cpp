@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/sim/LatestEntries.h"
 #include "platform/sim/Mac.h"
 
 namespace sim {
@@ -41,8 +42,8 @@ void SystemLog::write(const Process* process, std::string_view message) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
   }
-  messages_.emplace_back(message);
-  lines_.push_back(std::move(line));
+  appendKeepingLatest(messages_, std::string(message), kKeptMessages);
+  appendKeepingLatest(lines_, std::move(line), kKeptMessages);
 }
 
 }  // namespace sim

@@ -74,3 +74,26 @@ TEST_F(NSLogTest, TheLogBelongsToTheMacAndEachLaunchSignsWithItsOwnProcess) {
 }
 
 }  // namespace
+
+// A long run's log and the Mac's record keep their latest entries, in order, and stay bounded.
+TEST_F(NSLogTest, ALongRunKeepsTheLatestEntriesAndStaysBounded) {
+  const std::size_t kept = sim::SystemLog::kKeptMessages;
+  const std::size_t written = 5 * kept + 3;
+  for (std::size_t i = 0; i < written; ++i) {
+    NSLog("%@", std::to_string(i));
+    mac().note("note " + std::to_string(i));
+  }
+  const auto& messages = systemLog().messages();
+  ASSERT_GE(messages.size(), kept);
+  ASSERT_LE(messages.size(), 2 * kept);
+  ASSERT_EQ(systemLog().lines().size(), messages.size());
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    ASSERT_EQ(messages[i], std::to_string(written - messages.size() + i));
+  }
+  EXPECT_THAT(systemLog().lines().back(), testing::EndsWith(" " + std::to_string(written - 1)));
+
+  const auto& record = mac().record();
+  ASSERT_GE(record.size(), sim::Mac::kKeptNotes);
+  ASSERT_LE(record.size(), 2 * sim::Mac::kKeptNotes);
+  EXPECT_EQ(record.back(), "note " + std::to_string(written - 1));
+}
