@@ -26,10 +26,28 @@ void TabTitleCache::clear() {
   ++titlesVersion_;
 }
 
-std::uint32_t TabTitleIndex::bucket(const char* run) {
+namespace {
+
+std::uint32_t runHash(const char* run) {
   const std::uint32_t bytes = static_cast<unsigned char>(run[0]) | static_cast<unsigned char>(run[1]) << 8 |
                               static_cast<unsigned char>(run[2]) << 16;
-  return (bytes * 2654435761u) >> (32 - kBucketBits);
+  return bytes * 2654435761u;
+}
+
+}  // namespace
+
+void TabTitleIndex::eachPickedBucket(std::string_view text, const auto& visit) {
+  if (text.size() < kWindow + 2) return;
+  const std::size_t runs = text.size() - 2;
+  std::uint32_t last = UINT32_MAX;
+  for (std::size_t window = 0; window + kWindow <= runs; ++window) {
+    std::uint32_t least = runHash(text.data() + window);
+    for (std::size_t at = window + 1; at < window + kWindow; ++at) least = std::min(least, runHash(text.data() + at));
+    const std::uint32_t bucket = least >> (32 - kBucketBits);
+    if (bucket == last) continue;
+    last = bucket;
+    visit(bucket);
+  }
 }
 
 void TabTitleIndex::update(const TabTitleCache& cache) {
@@ -37,69 +55,78 @@ void TabTitleIndex::update(const TabTitleCache& cache) {
   built_ = true;
   version_ = cache.titlesVersion();
 
-  PreparedTitles prepared;
+  // Both in title order: one walk keeps what is known and works out the new titles.
+  std::vector<Prepared> prepared;
   prepared.reserve(cache.size());
+  auto known = prepared_.begin();
   for (const auto& [title, url] : cache) {
-    if (auto known = prepared_.extract(title)) {
-      prepared.insert(std::move(known));
+    while (known != prepared_.end() && known->title < title) ++known;
+    if (known != prepared_.end() && known->title == title) {
+      prepared.push_back(std::move(*known++));
       continue;
     }
     std::string canonical = canonicalForm(title);
     if (canonical == title) canonical.clear();
-    prepared.emplace(title, Prepared{std::move(canonical), static_cast<std::uint32_t>(characterCount(title))});
+    prepared.push_back({title, std::move(canonical), static_cast<std::uint32_t>(characterCount(title))});
   }
   prepared_ = std::move(prepared);
 
   entries_.clear();
   entries_.reserve(cache.size());
+  auto form = prepared_.begin();
   for (const auto& entry : cache) {
-    const auto& [title, form] = *prepared_.find(entry.first);
-    entries_.push_back({&entry, form.canonical.empty() ? std::string_view(title) : form.canonical, form.length});
+    entries_.push_back({&entry, form->canonicalForm(), form->length});
+    ++form;
   }
   // The same sort of the same sequence as ever, so titles of equal length keep their order.
   std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.length < b.length; });
 
-  firstByCanonical_.clear();
-  firstByCanonical_.reserve(entries_.size());
-  for (std::uint32_t i = 0; i < entries_.size(); ++i) firstByCanonical_.emplace(entries_[i].canonical, i);
+  byCanonical_.resize(entries_.size());
+  for (std::uint32_t i = 0; i < entries_.size(); ++i) byCanonical_[i] = i;
+  std::sort(byCanonical_.begin(), byCanonical_.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const int order = entries_[a].canonical.compare(entries_[b].canonical);
+    return order < 0 || (order == 0 && a < b);
+  });
   indexRuns();
 }
 
 void TabTitleIndex::indexRuns() {
   const std::size_t buckets = std::size_t{1} << kBucketBits;
-  // Each entry goes into a bucket once however often its runs land there.
+  // Each entry goes into a bucket once however often it picks it.
   std::vector<std::uint32_t> lastEntry(buckets, UINT32_MAX);
-  std::vector<std::uint32_t> counts(buckets + 1, 0);
-  auto eachBucket = [&](auto visit) {
-    std::fill(lastEntry.begin(), lastEntry.end(), UINT32_MAX);
-    for (std::uint32_t i = 0; i < entries_.size(); ++i) {
-      const std::string_view text = entries_[i].canonical;
-      for (std::size_t at = 0; at + 3 <= text.size(); ++at) {
-        const std::uint32_t b = bucket(text.data() + at);
-        if (lastEntry[b] == i) continue;
-        lastEntry[b] = i;
-        visit(b, i);
-      }
-    }
-  };
-  eachBucket([&](std::uint32_t b, std::uint32_t) { ++counts[b + 1]; });
-  for (std::size_t b = 0; b < buckets; ++b) counts[b + 1] += counts[b];
-  starts_ = counts;
+  starts_.assign(buckets + 1, 0);
+  for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+    eachPickedBucket(entries_[i].canonical, [&](std::uint32_t b) {
+      if (lastEntry[b] == i) return;
+      lastEntry[b] = i;
+      ++starts_[b + 1];
+    });
+  }
+  for (std::size_t b = 0; b < buckets; ++b) starts_[b + 1] += starts_[b];
   postings_.assign(starts_.back(), 0);
-  eachBucket([&](std::uint32_t b, std::uint32_t i) { postings_[counts[b]++] = i; });
+  postings_.shrink_to_fit();
+  std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
+  std::fill(lastEntry.begin(), lastEntry.end(), UINT32_MAX);
+  for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+    eachPickedBucket(entries_[i].canonical, [&](std::uint32_t b) {
+      if (lastEntry[b] == i) return;
+      lastEntry[b] = i;
+      postings_[next[b]++] = i;
+    });
+  }
 }
 
 const TabTitleCache::value_type* TabTitleIndex::firstContaining(std::size_t from, std::string_view wanted) const {
-  if (wanted.size() < 3) {
+  // Every title that contains the label picks each of the label's picked runs, the rarest one
+  // included; a label too short for a window is looked for in every title long enough.
+  std::uint32_t rarest = UINT32_MAX;
+  eachPickedBucket(wanted, [&](std::uint32_t b) {
+    if (rarest == UINT32_MAX || starts_[b + 1] - starts_[b] < starts_[rarest + 1] - starts_[rarest]) rarest = b;
+  });
+  if (rarest == UINT32_MAX) {
     for (std::size_t i = from; i < entries_.size(); ++i)
       if (canonicalFormContains(entries_[i].canonical, wanted)) return entries_[i].entry;
     return nullptr;
-  }
-  // Every title that contains the label holds each of its runs, the rarest one included.
-  std::uint32_t rarest = bucket(wanted.data());
-  for (std::size_t at = 1; at + 3 <= wanted.size(); ++at) {
-    const std::uint32_t b = bucket(wanted.data() + at);
-    if (starts_[b + 1] - starts_[b] < starts_[rarest + 1] - starts_[rarest]) rarest = b;
   }
   const auto first = postings_.begin() + starts_[rarest], last = postings_.begin() + starts_[rarest + 1];
   for (auto it = std::lower_bound(first, last, static_cast<std::uint32_t>(from)); it != last; ++it)
@@ -113,9 +140,11 @@ const TabTitleCache::value_type* TabTitleIndex::shortestTitleContaining(std::str
   std::string canonicalLabel;
   std::string_view wanted;
   std::uint32_t length;
-  if (auto known = prepared_.find(label); known != prepared_.end()) {
-    wanted = known->second.canonical.empty() ? std::string_view(known->first) : known->second.canonical;
-    length = known->second.length;
+  auto known = std::lower_bound(prepared_.begin(), prepared_.end(), label,
+                                [](const Prepared& p, std::string_view text) { return p.title < text; });
+  if (known != prepared_.end() && known->title == label) {
+    wanted = known->canonicalForm();
+    length = known->length;
   } else {
     canonicalLabel = canonicalForm(label);
     wanted = canonicalLabel;
@@ -123,9 +152,10 @@ const TabTitleCache::value_type* TabTitleIndex::shortestTitleContaining(std::str
   }
   // A title equal to the label and of its length is a shortest containing title: any other
   // title of that length containing it is equal to it too, and the look-up keeps the first.
-  if (auto same = firstByCanonical_.find(wanted);
-      same != firstByCanonical_.end() && entries_[same->second].length == length) {
-    return entries_[same->second].entry;
+  auto same = std::lower_bound(byCanonical_.begin(), byCanonical_.end(), wanted,
+                               [&](std::uint32_t i, std::string_view text) { return entries_[i].canonical < text; });
+  if (same != byCanonical_.end() && entries_[*same].canonical == wanted && entries_[*same].length == length) {
+    return entries_[*same].entry;
   }
   const auto from = std::lower_bound(entries_.begin(), entries_.end(), length,
                                      [](const Entry& e, std::uint32_t n) { return e.length < n; });

@@ -6,11 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // A dictionary from tab title to page URL that knows when its set of titles changed.
@@ -60,8 +58,10 @@ class TabTitleCache {
 
 // The cache's titles prepared for matching tab labels: each title's canonical form and length in
 // user-perceived characters, in length order, with a look-up by canonical form and an index of
-// the three-byte runs of the canonical forms, so a label is checked only against the titles that
-// share the rarest of its runs.
+// the canonical forms' three-byte runs, so a label is checked only against the titles that share
+// its rarest run. Of every four runs in a row only the one of least hash is indexed: a label of
+// that many runs holds such a window, and every title that contains the label picks the same run
+// of it, so the index stays small at no loss.
 class TabTitleIndex {
  public:
   // Brings the index in line with the cache; nothing to do when its titles did not change.
@@ -75,33 +75,33 @@ class TabTitleIndex {
 
  private:
   struct Prepared {
+    std::string title;
     std::string canonical;  // empty when the title is already canonical
     std::uint32_t length = 0;
+    std::string_view canonicalForm() const { return canonical.empty() ? std::string_view(title) : canonical; }
   };
-  // Labels are looked up as they come, without a copy.
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
-  using PreparedTitles = std::unordered_map<std::string, Prepared, TextHash, std::equal_to<>>;
   struct Entry {
     const TabTitleCache::value_type* entry;
     std::string_view canonical;
     std::uint32_t length;
   };
-  static constexpr std::uint32_t kBucketBits = 16;
-  static std::uint32_t bucket(const char* run);
+  static constexpr std::size_t kWindow = 4;
+  static constexpr std::uint32_t kBucketBits = 13;
+  // The bucket of each window's least run, each bucket once in a row.
+  static void eachPickedBucket(std::string_view text, const auto& visit);
   const TabTitleCache::value_type* firstContaining(std::size_t from, std::string_view wanted) const;
   void indexRuns();
 
   bool built_ = false;
   std::uint64_t version_ = 0;
-  // Per title, kept over updates so only new titles are worked out.
-  PreparedTitles prepared_;
+  // Per title in the cache's order, kept over updates so only new titles are worked out.
+  std::vector<Prepared> prepared_;
   std::vector<Entry> entries_;
-  std::unordered_map<std::string_view, std::uint32_t> firstByCanonical_;
-  // Entries whose canonical form has a run in bucket b: postings_[starts_[b] .. starts_[b + 1]),
-  // ascending, so the first that contains a label is the one the length order puts first.
+  // Entry positions by canonical form, then by position.
+  std::vector<std::uint32_t> byCanonical_;
+  // Entries whose canonical form has a picked run in bucket b: postings_[starts_[b] ..
+  // starts_[b + 1]), ascending, so the first that contains a label is the one the length order
+  // puts first.
   std::vector<std::uint32_t> starts_;
   std::vector<std::uint32_t> postings_;
 };
