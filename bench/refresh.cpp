@@ -43,6 +43,9 @@ constexpr int kStoreAddresses = 100000;
 constexpr int kStoreIcons = 100;
 constexpr int kFavorites = 12;
 constexpr double kRefreshInterval = 2.0;
+// The largest cache: the minute's prune empties a cache that keeps 10,000 titles, so one less
+// keeps its size for the whole run.
+constexpr long kLargestCache = 9999;
 
 std::string address(int n) { return fmt::format("https://site{:05}.example/page{}", n / 5, n % 5); }
 
@@ -214,7 +217,7 @@ void BM_DirectRule(benchmark::State& state) {
 void sizes(benchmark::internal::Benchmark* b) {
   for (long prefix : {0, 1})
     for (long tabs : {10, 100, 300})
-      for (long titles : {100, 1000, 10000}) b->Args({tabs, titles, prefix});
+      for (long titles : {100L, 1000L, kLargestCache}) b->Args({tabs, titles, prefix});
   b->ArgNames({"tabs", "titles", "prefix"});
 }
 
