@@ -221,7 +221,7 @@ void sizes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"tabs", "titles", "prefix"});
 }
 
-BENCHMARK(BM_SteadyRefresh)->Apply(sizes)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_SteadyRefresh)->Apply(sizes)->Unit(benchmark::kMicrosecond)->Iterations(150);
 BENCHMARK(BM_DirectRule)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

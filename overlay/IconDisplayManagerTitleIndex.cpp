@@ -1,6 +1,7 @@
 #include "overlay/IconDisplayManagerTitleIndex.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "platform/foundation/CanonicalMatching.h"
@@ -81,13 +82,27 @@ void TabTitleIndex::update(const TabTitleCache& cache) {
   // The same sort of the same sequence as ever, so titles of equal length keep their order.
   std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.length < b.length; });
 
-  byCanonical_.resize(entries_.size());
-  for (std::uint32_t i = 0; i < entries_.size(); ++i) byCanonical_[i] = i;
-  std::sort(byCanonical_.begin(), byCanonical_.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const int order = entries_[a].canonical.compare(entries_[b].canonical);
-    return order < 0 || (order == 0 && a < b);
-  });
+  // At most two thirds full, so a look-up probes a slot or two.
+  std::size_t slots = 4;
+  while (slots < entries_.size() + entries_.size() / 2) slots *= 2;
+  titleSlots_.assign(slots, 0);
+  for (std::uint32_t i = 0; i < prepared_.size(); ++i)
+    titleSlots_[slotOf(titleSlots_, prepared_[i].title, [&](std::uint32_t at) { return std::string_view(prepared_[at].title); })] = i + 1;
+  canonicalSlots_.assign(slots, 0);
+  auto canonicalAt = [&](std::uint32_t at) { return entries_[at].canonical; };
+  for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+    auto& slot = canonicalSlots_[slotOf(canonicalSlots_, entries_[i].canonical, canonicalAt)];
+    if (!slot) slot = i + 1;
+  }
   indexRuns();
+}
+
+template <class TextAt>
+std::size_t TabTitleIndex::slotOf(const std::vector<std::uint32_t>& slots, std::string_view text, const TextAt& textAt) {
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t slot = std::hash<std::string_view>{}(text) & mask;; slot = (slot + 1) & mask) {
+    if (!slots[slot] || textAt(slots[slot] - 1) == text) return slot;
+  }
 }
 
 void TabTitleIndex::indexRuns() {
@@ -140,11 +155,11 @@ const TabTitleCache::value_type* TabTitleIndex::shortestTitleContaining(std::str
   std::string canonicalLabel;
   std::string_view wanted;
   std::uint32_t length;
-  auto known = std::lower_bound(prepared_.begin(), prepared_.end(), label,
-                                [](const Prepared& p, std::string_view text) { return p.title < text; });
-  if (known != prepared_.end() && known->title == label) {
-    wanted = known->canonicalForm();
-    length = known->length;
+  const std::uint32_t known =
+      titleSlots_[slotOf(titleSlots_, label, [&](std::uint32_t at) { return std::string_view(prepared_[at].title); })];
+  if (known) {
+    wanted = prepared_[known - 1].canonicalForm();
+    length = prepared_[known - 1].length;
   } else {
     canonicalLabel = canonicalForm(label);
     wanted = canonicalLabel;
@@ -152,11 +167,9 @@ const TabTitleCache::value_type* TabTitleIndex::shortestTitleContaining(std::str
   }
   // A title equal to the label and of its length is a shortest containing title: any other
   // title of that length containing it is equal to it too, and the look-up keeps the first.
-  auto same = std::lower_bound(byCanonical_.begin(), byCanonical_.end(), wanted,
-                               [&](std::uint32_t i, std::string_view text) { return entries_[i].canonical < text; });
-  if (same != byCanonical_.end() && entries_[*same].canonical == wanted && entries_[*same].length == length) {
-    return entries_[*same].entry;
-  }
+  const std::uint32_t same =
+      canonicalSlots_[slotOf(canonicalSlots_, wanted, [&](std::uint32_t at) { return entries_[at].canonical; })];
+  if (same && entries_[same - 1].length == length) return entries_[same - 1].entry;
   const auto from = std::lower_bound(entries_.begin(), entries_.end(), length,
                                      [](const Entry& e, std::uint32_t n) { return e.length < n; });
   return firstContaining(static_cast<std::size_t>(from - entries_.begin()), wanted);

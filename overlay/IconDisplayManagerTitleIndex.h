@@ -90,6 +90,9 @@ class TabTitleIndex {
   // The bucket of each window's least run, each bucket once in a row.
   static void eachPickedBucket(std::string_view text, const auto& visit);
   const TabTitleCache::value_type* firstContaining(std::size_t from, std::string_view wanted) const;
+  // The slot of `text` in `slots`: the one that holds it, or the free one where it would go.
+  template <class TextAt>
+  static std::size_t slotOf(const std::vector<std::uint32_t>& slots, std::string_view text, const TextAt& textAt);
   void indexRuns();
 
   bool built_ = false;
@@ -97,8 +100,10 @@ class TabTitleIndex {
   // Per title in the cache's order, kept over updates so only new titles are worked out.
   std::vector<Prepared> prepared_;
   std::vector<Entry> entries_;
-  // Entry positions by canonical form, then by position.
-  std::vector<std::uint32_t> byCanonical_;
+  // Open-addressed look-ups, by hash of the text: a title's place in `prepared_`, and the first
+  // entry of each canonical form; a slot holds the position plus one, 0 when free.
+  std::vector<std::uint32_t> titleSlots_;
+  std::vector<std::uint32_t> canonicalSlots_;
   // Entries whose canonical form has a picked run in bucket b: postings_[starts_[b] ..
   // starts_[b + 1]), ascending, so the first that contains a label is the one the length order
   // puts first.
