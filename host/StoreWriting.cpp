@@ -121,6 +121,8 @@ std::string writeSafari11(sim::Mac& mac, const std::string& folder, const std::v
   db.execute(
       "CREATE TABLE icon_info (uuid TEXT NOT NULL UNIQUE, url TEXT, timestamp REAL, width INTEGER, height INTEGER, "
       "has_generated_representations INTEGER)");
+  // One transaction: a journal sync per row would make large stores take minutes.
+  db.execute("BEGIN");
   for (auto& icon : groupByIcon(entries)) {
     const std::string uuid = uuidFor(icon.bytes);
     icon.source = iconFolder + safari11IconFileName(uuid);
@@ -134,6 +136,7 @@ std::string writeSafari11(sim::Mac& mac, const std::string& folder, const std::v
     for (const auto& url : icon.urls) db.insert("INSERT INTO page_url (uuid, url) VALUES (?, ?)", uuid, url);
     out.push_back(std::move(icon));
   }
+  db.execute("COMMIT");
   return db.error();
 }
 
@@ -145,6 +148,7 @@ std::string writeSafari10(sim::Mac& mac, const std::string& folder, const std::v
   db.execute("CREATE TABLE IconData (iconID INTEGER NOT NULL UNIQUE, data BLOB)");
   db.execute("CREATE TABLE PageURL (url TEXT NOT NULL UNIQUE, iconID INTEGER NOT NULL)");
   std::int64_t iconID = 0;
+  db.execute("BEGIN");
   for (auto& icon : groupByIcon(entries)) {
     ++iconID;
     icon.source = path;
@@ -154,6 +158,7 @@ std::string writeSafari10(sim::Mac& mac, const std::string& folder, const std::v
     for (const auto& url : icon.urls) db.insert("INSERT INTO PageURL (url, iconID) VALUES (?, ?)", url, iconID);
     out.push_back(std::move(icon));
   }
+  db.execute("COMMIT");
   return db.error();
 }
 

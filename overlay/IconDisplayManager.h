@@ -13,6 +13,7 @@
 
 #include "bridges/ASSFGlue/ASSFApplicationGlue.h"
 #include "faviconstores/FaviconCache.h"
+#include "overlay/IconDisplayManagerTitleIndex.h"
 #include "platform/accessibility/AXUIElement.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSObject.h"
@@ -98,7 +99,11 @@ class IconDisplayManager : public NSObject {
   const std::vector<std::shared_ptr<FaviconCache>> faviconCaches;
   const std::set<std::string> tabBarStringLocalizations;
   const std::set<std::string> favoritesBarStringLocalizations;
-  std::map<std::string, std::string> tabTitlesToURLs;
+  TabTitleCache tabTitlesToURLs;
   std::optional<NSDate> lastCachePruneDate;
   std::optional<NSDate> lastFullSearchDate;
+
+ private:
+  // What the tab matching derives from `tabTitlesToURLs`, brought up to date when it changed.
+  TabTitleIndex titleIndex_;
 };

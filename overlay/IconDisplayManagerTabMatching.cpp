@@ -8,9 +8,7 @@
 #include "overlay/OverlayViewController.h"
 #include "platform/appkit/NSImageView.h"
 #include "platform/appkit/NSWindow.h"
-#include "platform/foundation/CanonicalMatching.h"
 #include "platform/foundation/DoubleDescription.h"
-#include "platform/foundation/Graphemes.h"
 #include "platform/foundation/MediaTime.h"
 #include "platform/graphics/NSImage.h"
 #include "platform/graphics/RectDescription.h"
@@ -33,12 +31,6 @@ struct TabRecord {
   AXUIElementRef axElement;
   NSRect frame;
   bool active;
-};
-
-struct CacheEntry {
-  const std::string* title;
-  std::size_t titleLength;
-  const std::string* url;
 };
 
 std::string mediaTime() { return doubleDescription(CACurrentMediaTime()); }
@@ -83,13 +75,15 @@ void IconDisplayManager::placeTabIcons(
 
   // Cache upkeep. A prune needs the titles of every window, or it would drop live entries.
   std::set<std::string> fetchedTitles, fetchedURLs;
-  for (const auto& pair : fetched) {
-    if (pair.title) fetchedTitles.insert(*pair.title);
-    if (pair.url) fetchedURLs.insert(*pair.url);
+  if (pruneDue) {
+    for (const auto& pair : fetched) {
+      if (pair.title) fetchedTitles.insert(*pair.title);
+      if (pair.url) fetchedURLs.insert(*pair.url);
+    }
   }
   if (pruneDue && !fetchedTitles.empty()) {
     logMessages.push_back("cleaning the cache");
-    std::erase_if(tabTitlesToURLs, [&](const auto& entry) {
+    tabTitlesToURLs.eraseIf([&](const auto& entry) {
       const auto& [title, url] = entry;
       const bool titleOpen = !title.empty() && fetchedTitles.contains(title);
       const bool urlOpen = !url.empty() && fetchedURLs.contains(url);
@@ -102,7 +96,7 @@ void IconDisplayManager::placeTabIcons(
     lastCachePruneDate = now;
   }
   for (const auto& pair : fetched)
-    if (pair.title && pair.url) tabTitlesToURLs[*pair.title] = *pair.url;
+    if (pair.title && pair.url) tabTitlesToURLs.set(*pair.title, *pair.url);
   logMessages.push_back("refreshTabFavicons fetched " + std::to_string(fetched.size()) +
                         " tab titles, " + std::to_string(tabTitlesToURLs.size()) + " non-nil " +
                         mediaTime());
@@ -125,14 +119,6 @@ void IconDisplayManager::placeTabIcons(
     dynamicInset = CGRectGetWidth(selected->frame) <= kNarrowSelectedTabWidth &&
                    NSUserDefaults::standardUserDefaults().boolForKey(kDynamicIconXOffsetEnabledKey);
   }
-
-  // The shortest cached title that contains a label wins, so order by length once per call.
-  std::vector<CacheEntry> entries;
-  entries.reserve(tabTitlesToURLs.size());
-  for (const auto& [title, url] : tabTitlesToURLs)
-    entries.push_back({&title, characterCount(title), &url});
-  std::sort(entries.begin(), entries.end(),
-            [](const CacheEntry& a, const CacheEntry& b) { return a.titleLength < b.titleLength; });
 
   const bool verbose = logVerbosity >= 2;
   std::size_t drawn = 0;
@@ -158,12 +144,11 @@ void IconDisplayManager::placeTabIcons(
       continue;
     }
 
-    const std::size_t labelLength = characterCount(label);
-    auto match = std::find_if(entries.begin(), entries.end(), [&](const CacheEntry& entry) {
-      return entry.titleLength >= labelLength && canonicallyContains(*entry.title, label);
-    });
-    if (match == entries.end()) continue;
-    const std::string& url = *match->url;
+    // The shortest cached title that contains the label wins.
+    titleIndex_.update(tabTitlesToURLs);
+    const auto* match = titleIndex_.shortestTitleContaining(label);
+    if (!match) continue;
+    const std::string& url = match->second;
     if (verbose) logMessages.push_back("refreshTabFavicons inspecting tab: urlString = '" + url + "'");
 
     std::shared_ptr<NSImage> image;

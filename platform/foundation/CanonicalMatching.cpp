@@ -9,9 +9,7 @@
 
 #include "platform/foundation/Graphemes.h"
 
-namespace {
-
-std::string nfc(std::string_view text) {
+std::string canonicalForm(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
   icu::StringPiece piece(text.data(), static_cast<std::int32_t>(text.size()));
@@ -25,12 +23,13 @@ std::string nfc(std::string_view text) {
   return U_SUCCESS(status) ? normalized : std::string(text);
 }
 
-}  // namespace
-
 bool canonicallyContains(std::string_view text, std::string_view part) {
   if (part.empty() || text.empty()) return false;
-  const std::string searched = nfc(text);
-  const std::string wanted = nfc(part);
+  return canonicalFormContains(canonicalForm(text), canonicalForm(part));
+}
+
+bool canonicalFormContains(std::string_view searched, std::string_view wanted) {
+  if (wanted.empty() || searched.empty()) return false;
   std::optional<GraphemeBoundaries> boundaries;
   for (auto at = searched.find(wanted); at != std::string::npos; at = searched.find(wanted, at + 1)) {
     if (!boundaries) boundaries.emplace(searched);
@@ -41,7 +40,7 @@ bool canonicallyContains(std::string_view text, std::string_view part) {
 
 bool canonicallyHasPrefix(std::string_view text, std::string_view prefix) {
   if (prefix.empty()) return true;
-  const std::string searched = nfc(text);
-  const std::string wanted = nfc(prefix);
+  const std::string searched = canonicalForm(text);
+  const std::string wanted = canonicalForm(prefix);
   return searched.starts_with(wanted) && GraphemeBoundaries(searched).isBoundary(wanted.size());
 }

@@ -6,12 +6,6 @@
 #include <cstdint>
 #include <memory>
 
-struct GraphemeBoundaries::Iterator {
-  std::unique_ptr<icu::BreakIterator> breaks;
-  UText text = UTEXT_INITIALIZER;
-  ~Iterator() { utext_close(&text); }
-};
-
 namespace {
 
 // Making a break iterator loads ICU's rules: one per thread is made once, and cloned for use.
@@ -26,15 +20,37 @@ const icu::BreakIterator* characterBreaks() {
   return breaks.get();
 }
 
+// A clone costs more than walking a title, so a finished one is kept for the next use; only
+// boundaries alive at the same time clone again.
+std::unique_ptr<icu::BreakIterator>& spareBreaks() {
+  thread_local std::unique_ptr<icu::BreakIterator> spare;
+  return spare;
+}
+
+std::unique_ptr<icu::BreakIterator> borrowBreaks() {
+  if (auto& spare = spareBreaks()) return std::move(spare);
+  const auto* prototype = characterBreaks();
+  return std::unique_ptr<icu::BreakIterator>(prototype ? prototype->clone() : nullptr);
+}
+
 }  // namespace
+
+struct GraphemeBoundaries::Iterator {
+  std::unique_ptr<icu::BreakIterator> breaks;
+  UText text = UTEXT_INITIALIZER;
+  ~Iterator() {
+    utext_close(&text);
+    if (breaks && !spareBreaks()) spareBreaks() = std::move(breaks);
+  }
+};
 
 GraphemeBoundaries::GraphemeBoundaries(std::string_view text)
     : iterator_(std::make_unique<Iterator>()), length_(text.size()) {
   UErrorCode status = U_ZERO_ERROR;
   utext_openUTF8(&iterator_->text, text.data(), static_cast<std::int64_t>(text.size()), &status);
-  const auto* prototype = characterBreaks();
-  if (U_FAILURE(status) || !prototype) return;
-  iterator_->breaks.reset(prototype->clone());
+  if (U_FAILURE(status)) return;
+  iterator_->breaks = borrowBreaks();
+  if (!iterator_->breaks) return;
   iterator_->breaks->setText(&iterator_->text, status);
   if (U_FAILURE(status)) iterator_->breaks.reset();
 }

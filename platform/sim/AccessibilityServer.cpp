@@ -103,6 +103,11 @@ std::shared_ptr<AXTree> AccessibilityServer::tree(pid_t pid) {
 
 AXError AccessibilityServer::deliver(pid_t pid, Message kind,
                                      const std::function<AXError()>& answer) {
+  struct Tally {
+    std::chrono::nanoseconds& total;
+    std::chrono::steady_clock::time_point started;
+    ~Tally() { total += std::chrono::steady_clock::now() - started; }
+  } tally{answering, std::chrono::steady_clock::now()};
   auto tree = this->tree(pid);
   if (!tree) return kAXErrorInvalidUIElement;
   if (kind == Message::read) ++tree->readCount_;

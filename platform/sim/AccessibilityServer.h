@@ -3,6 +3,7 @@
 // answers messages (counted, slowed down, never), and the notifications it posts. The platform's
 // accessibility calls and observers sit on top of this.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -112,6 +113,8 @@ class AccessibilityServer {
   // that hangs or answers slower than the messaging time-out gives kAXErrorCannotComplete after
   // the time-out; a process that is gone gives kAXErrorInvalidUIElement.
   AXError deliver(pid_t pid, Message kind, const std::function<AXError()>& answer);
+  // Time spent in `deliver`, so a benchmark can tell the answering apart from its caller.
+  std::chrono::nanoseconds answering{0};
 
   // Posts a notification on an element; listeners of its process hear it at once (observers
   // then deliver it through their run-loop sources).

@@ -18,7 +18,10 @@ std::optional<AppleEventAnswer> AppleEventTargets::deliver(
   if (it == handlers_.end()) return std::nullopt;
   // A copy: the handler may replace itself while it answers.
   auto handler = it->second;
-  return handler(event);
+  const auto started = std::chrono::steady_clock::now();
+  auto answer = handler(event);
+  answering += std::chrono::steady_clock::now() - started;
+  return answer;
 }
 
 void AppleEventTargets::post(pid_t pid, NSAppleEventDescriptorRef event) {

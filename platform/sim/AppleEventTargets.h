@@ -3,6 +3,7 @@
 // scripting, this application's event-handler table). A handler says what it replies and how
 // long it takes; the sender decides what a slow answer means.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -34,6 +35,8 @@ class AppleEventTargets {
   // Hands the event to the running process's handler now; nothing when the process is not
   // running or has no handler.
   std::optional<AppleEventAnswer> deliver(pid_t pid, const NSAppleEventDescriptorRef& event);
+  // Time spent in `deliver`, so a benchmark can tell the answering apart from its sender.
+  std::chrono::nanoseconds answering{0};
   // An incoming event (the user opens the application again): delivered on the main run loop.
   void post(pid_t pid, NSAppleEventDescriptorRef event);
 

@@ -215,6 +215,10 @@ NSAppleEventDescriptorRef SafariScriptingAnswers::reply(const NSAppleEventDescri
   requests_.push_back(isGet && direct ? describe(*direct)
                                       : "\xC2\xAB" "event " + stringFromFourCharCode(event->eventClass()) +
                                             stringFromFourCharCode(event->eventID()) + "\xC2\xBB");
+  // Dropping the older half at once keeps the trimming cheap per event.
+  if (requests_.size() >= 2 * keptRequests) {
+    requests_.erase(requests_.begin(), requests_.end() - static_cast<std::ptrdiff_t>(keptRequests));
+  }
   if (safari_.scripting == SafariScripting::fail) return fail(errAEEventFailed);
   if (!isGet) return fail(errAEEventNotHandled);
   if (!direct) return fail(errAENoSuchObject);

@@ -37,10 +37,12 @@ class SafariScriptingAnswers {
   void setError(const std::string& request, int errorNumber);
   void clearAnswers() { answers_.clear(); }
 
-  // Every event received, in order: a get event as the AppleScript text of what it asks for
-  // ("name of every tab of every window", "every tab of window id 103"), any other as
-  // "«event coreclos»".
+  // The latest events received, oldest first: a get event as the AppleScript text of what it
+  // asks for ("name of every tab of every window", "every tab of window id 103"), any other as
+  // "«event coreclos»". At least the last `keptRequests` are there and never twice as many, so
+  // a long run does not grow; the model's `appleEventCount` counts them all.
   const std::vector<std::string>& requests() const { return requests_; }
+  static constexpr std::size_t keptRequests = 1000;
 
   static std::string describe(const NSAppleEventDescriptor& specifier);
 

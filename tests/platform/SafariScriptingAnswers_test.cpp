@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/applevents/AEMQuery.h"
 #include "platform/applevents/ASAppData.h"
 #include "platform/applevents/ASConstant.h"
@@ -149,6 +151,32 @@ TEST_F(SafariScriptingAnswersTest, FailsTimesOutAnswersSlowlyOrOtherwiseWhenTold
   safari.scriptingAnswers().clearAnswers();
   EXPECT_EQ(get(safari, names), "[[Example Domain, Old site], [Back window]]");
   EXPECT_EQ(safari.appleEventCount, 6u);
+}
+
+// A refresh every two seconds sends a few hundred events; the record must not grow with them,
+// yet it keeps the latest ones in order and the count keeps them all.
+TEST_F(SafariScriptingAnswersTest, RecordKeepsTheLatestRequestsWithinABound) {
+  auto& safari = launchTwoWindows();
+  constexpr std::size_t kept = sim::SafariScriptingAnswers::keptRequests;
+  auto tab = [](std::size_t i) { return windows()->at(1)->elements(bTab)->at(static_cast<int>(i % 2 + 1)); };
+  auto tabText = [](std::size_t i) { return "tab " + std::to_string(i % 2 + 1) + " of window 1"; };
+  std::size_t longest = 0;
+  const std::size_t sent = 5 * kept + 3;
+  for (std::size_t i = 0; i < sent; ++i) {
+    get(safari, i % 3 ? tab(i) : windows());
+    const auto& requests = safari.scriptingAnswers().requests();
+    longest = std::max(longest, requests.size());
+    ASSERT_EQ(requests.back(), i % 3 ? tabText(i) : "every window") << "after event " << i;
+  }
+  EXPECT_LT(longest, 2 * kept);
+  const auto& requests = safari.scriptingAnswers().requests();
+  ASSERT_GE(requests.size(), kept);
+  // The newest `kept` requests, oldest first, with nothing missing in between.
+  for (std::size_t back = 0; back < kept; ++back) {
+    const std::size_t i = sent - 1 - back;
+    EXPECT_EQ(requests[requests.size() - 1 - back], i % 3 ? tabText(i) : "every window") << "event " << i;
+  }
+  EXPECT_EQ(safari.appleEventCount, sent);
 }
 
 TEST_F(SafariScriptingAnswersTest, OnlyGetEventsAreAnsweredAndOnlyWhileSafariRuns) {

@@ -1,0 +1,176 @@
+#include "overlay/IconDisplayManagerTitleIndex.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+#include "platform/foundation/CanonicalMatching.h"
+#include "platform/foundation/Graphemes.h"
+
+TabTitleCache& TabTitleCache::operator=(Map entries) {
+  entries_ = std::move(entries);
+  ++titlesVersion_;
+  return *this;
+}
+
+std::string& TabTitleCache::operator[](const std::string& title) {
+  auto [at, added] = entries_.try_emplace(title);
+  if (added) ++titlesVersion_;
+  return at->second;
+}
+
+void TabTitleCache::set(const std::string& title, const std::string& url) { (*this)[title] = url; }
+
+void TabTitleCache::clear() {
+  if (entries_.empty()) return;
+  entries_.clear();
+  ++titlesVersion_;
+}
+
+namespace {
+
+std::uint32_t runHash(const char* run) {
+  const std::uint32_t bytes = static_cast<unsigned char>(run[0]) | static_cast<unsigned char>(run[1]) << 8 |
+                              static_cast<unsigned char>(run[2]) << 16;
+  return bytes * 2654435761u;
+}
+
+}  // namespace
+
+void TabTitleIndex::eachPickedBucket(std::string_view text, const auto& visit) {
+  if (text.size() < kWindow + 2) return;
+  const std::size_t runs = text.size() - 2;
+  std::uint32_t last = UINT32_MAX;
+  for (std::size_t window = 0; window + kWindow <= runs; ++window) {
+    std::uint32_t least = runHash(text.data() + window);
+    for (std::size_t at = window + 1; at < window + kWindow; ++at) least = std::min(least, runHash(text.data() + at));
+    const std::uint32_t bucket = least >> (32 - kBucketBits);
+    if (bucket == last) continue;
+    last = bucket;
+    visit(bucket);
+  }
+}
+
+void TabTitleIndex::update(const TabTitleCache& cache) {
+  if (built_ && version_ == cache.titlesVersion()) return;
+  built_ = true;
+  version_ = cache.titlesVersion();
+
+  // Both in title order: one walk keeps what is known and works out the new titles.
+  std::vector<Prepared> prepared;
+  prepared.reserve(cache.size());
+  auto known = prepared_.begin();
+  for (const auto& [title, url] : cache) {
+    while (known != prepared_.end() && known->title < title) ++known;
+    if (known != prepared_.end() && known->title == title) {
+      prepared.push_back(std::move(*known++));
+      continue;
+    }
+    std::string canonical = canonicalForm(title);
+    if (canonical == title) canonical.clear();
+    prepared.push_back({title, std::move(canonical), static_cast<std::uint32_t>(characterCount(title))});
+  }
+  prepared_ = std::move(prepared);
+
+  entries_.clear();
+  entries_.reserve(cache.size());
+  auto form = prepared_.begin();
+  for (const auto& entry : cache) {
+    entries_.push_back({&entry, form->canonicalForm(), form->length});
+    ++form;
+  }
+  // The same sort of the same sequence as ever, so titles of equal length keep their order.
+  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.length < b.length; });
+
+  // At most two thirds full, so a look-up probes a slot or two.
+  std::size_t slots = 4;
+  while (slots < entries_.size() + entries_.size() / 2) slots *= 2;
+  titleSlots_.assign(slots, 0);
+  for (std::uint32_t i = 0; i < prepared_.size(); ++i)
+    titleSlots_[slotOf(titleSlots_, prepared_[i].title, [&](std::uint32_t at) { return std::string_view(prepared_[at].title); })] = i + 1;
+  canonicalSlots_.assign(slots, 0);
+  auto canonicalAt = [&](std::uint32_t at) { return entries_[at].canonical; };
+  for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+    auto& slot = canonicalSlots_[slotOf(canonicalSlots_, entries_[i].canonical, canonicalAt)];
+    if (!slot) slot = i + 1;
+  }
+  indexRuns();
+}
+
+template <class TextAt>
+std::size_t TabTitleIndex::slotOf(const std::vector<std::uint32_t>& slots, std::string_view text, const TextAt& textAt) {
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t slot = std::hash<std::string_view>{}(text) & mask;; slot = (slot + 1) & mask) {
+    if (!slots[slot] || textAt(slots[slot] - 1) == text) return slot;
+  }
+}
+
+void TabTitleIndex::indexRuns() {
+  const std::size_t buckets = std::size_t{1} << kBucketBits;
+  // Each entry goes into a bucket once however often it picks it.
+  std::vector<std::uint32_t> lastEntry(buckets, UINT32_MAX);
+  starts_.assign(buckets + 1, 0);
+  for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+    eachPickedBucket(entries_[i].canonical, [&](std::uint32_t b) {
+      if (lastEntry[b] == i) return;
+      lastEntry[b] = i;
+      ++starts_[b + 1];
+    });
+  }
+  for (std::size_t b = 0; b < buckets; ++b) starts_[b + 1] += starts_[b];
+  postings_.assign(starts_.back(), 0);
+  postings_.shrink_to_fit();
+  std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
+  std::fill(lastEntry.begin(), lastEntry.end(), UINT32_MAX);
+  for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+    eachPickedBucket(entries_[i].canonical, [&](std::uint32_t b) {
+      if (lastEntry[b] == i) return;
+      lastEntry[b] = i;
+      postings_[next[b]++] = i;
+    });
+  }
+}
+
+const TabTitleCache::value_type* TabTitleIndex::firstContaining(std::size_t from, std::string_view wanted) const {
+  // Every title that contains the label picks each of the label's picked runs, the rarest one
+  // included; a label too short for a window is looked for in every title long enough.
+  std::uint32_t rarest = UINT32_MAX;
+  eachPickedBucket(wanted, [&](std::uint32_t b) {
+    if (rarest == UINT32_MAX || starts_[b + 1] - starts_[b] < starts_[rarest + 1] - starts_[rarest]) rarest = b;
+  });
+  if (rarest == UINT32_MAX) {
+    for (std::size_t i = from; i < entries_.size(); ++i)
+      if (canonicalFormContains(entries_[i].canonical, wanted)) return entries_[i].entry;
+    return nullptr;
+  }
+  const auto first = postings_.begin() + starts_[rarest], last = postings_.begin() + starts_[rarest + 1];
+  for (auto it = std::lower_bound(first, last, static_cast<std::uint32_t>(from)); it != last; ++it)
+    if (canonicalFormContains(entries_[*it].canonical, wanted)) return entries_[*it].entry;
+  return nullptr;
+}
+
+const TabTitleCache::value_type* TabTitleIndex::shortestTitleContaining(std::string_view label) const {
+  if (label.empty() || entries_.empty()) return nullptr;
+  // A label that is a cached title, as most are, was worked out with it.
+  std::string canonicalLabel;
+  std::string_view wanted;
+  std::uint32_t length;
+  const std::uint32_t known =
+      titleSlots_[slotOf(titleSlots_, label, [&](std::uint32_t at) { return std::string_view(prepared_[at].title); })];
+  if (known) {
+    wanted = prepared_[known - 1].canonicalForm();
+    length = prepared_[known - 1].length;
+  } else {
+    canonicalLabel = canonicalForm(label);
+    wanted = canonicalLabel;
+    length = static_cast<std::uint32_t>(characterCount(label));
+  }
+  // A title equal to the label and of its length is a shortest containing title: any other
+  // title of that length containing it is equal to it too, and the look-up keeps the first.
+  const std::uint32_t same =
+      canonicalSlots_[slotOf(canonicalSlots_, wanted, [&](std::uint32_t at) { return entries_[at].canonical; })];
+  if (same && entries_[same - 1].length == length) return entries_[same - 1].entry;
+  const auto from = std::lower_bound(entries_.begin(), entries_.end(), length,
+                                     [](const Entry& e, std::uint32_t n) { return e.length < n; });
+  return firstContaining(static_cast<std::size_t>(from - entries_.begin()), wanted);
+}
