@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <regex>
 #include <string>
 
 #include "platform/foundation/NSFileManager.h"
+#include "platform/graphics/ImageHeader.h"
 #include "tests/support/IconImages.h"
 #include "tests/support/SimulatedMac.h"
 
@@ -170,6 +172,69 @@ TEST(NSImageTest, BytesThatMakeNoWholeImageMakeNothing) {
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(NSImage::initWithData(c.bytes)) << c.name;
+  }
+}
+
+// A header's 16- or 32-bit little-endian field, rewritten.
+Bytes withLittle(Bytes bytes, std::size_t at, std::uint32_t value, int count) {
+  for (int i = 0; i < count; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  return bytes;
+}
+
+TEST(NSImageTest, AnImageLargerThanTheLimitIsRefusedAndOneAtTheLimitDecodes) {
+  const Bytes gif = testing_support::makeGIF();  // a 1x1 frame; the header names the screen
+  const struct {
+    const char* name;
+    Bytes bytes;
+    bool decodes;
+  } cases[] = {
+      {"png 8192 wide", makePNG(8192, 1), true},
+      {"png 8193 wide", makePNG(8193, 1), false},
+      {"png 8193 high", makePNG(1, 8193), false},
+      {"bmp 8192 wide", makeImage("bmp", 8192, 1), true},
+      {"bmp 8193 wide", makeImage("bmp", 8193, 1), false},
+      {"bmp 8193 high, rows top to bottom", withLittle(makeImage("bmp", 1, 8193), 22, -8193, 4), false},
+      {"jpeg 8192 wide", makeImage("jpeg", 8192, 1), true},
+      {"jpeg 8193 wide", makeImage("jpeg", 8193, 1), false},
+      {"tiff 8192 high", makeImage("tiff", 1, 8192), true},
+      {"tiff 8193 high", makeImage("tiff", 1, 8193), false},
+      {"gif screen 8192 wide", withLittle(gif, 6, 8192, 2), true},
+      {"gif screen 8193 wide", withLittle(gif, 6, 8193, 2), false},
+      {"gif screen of 4097 by 4097, past the pixel count", withLittle(withLittle(gif, 6, 4097, 2), 8, 4097, 2), false},
+      {"ico with a png entry 8193 wide", makeICO({{0, 1, 32, makePNG(8193, 1)}}), false},
+      {"ico whose bitmap entry's header says 9000 wide",
+       makeICO({{16, 16, 32, withLittle(testing_support::bitmapEntryData(16, 16), 4, 9000, 4)}}), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NSImage::initWithData(c.bytes) != nullptr, c.decodes) << c.name;
+  }
+}
+
+TEST(NSImageTest, ABitmapWhoseHeaderAsksForGigabytesIsRefusedBeforeDecoding) {
+  // As damaged in the wild: the information header's length field reads 1.5 GB, which the
+  // bitmap decoder would allocate before it finds the file too short.
+  const Bytes damaged = withLittle(makeImage("bmp", 4, 4), 14, 0x5c5c5c5c, 4);
+  EXPECT_FALSE(NSImage::initWithData(damaged));
+  EXPECT_FALSE(graphics_detail::declaredSizeIsSane(damaged, "bmp"));
+  EXPECT_TRUE(graphics_detail::declaredSizeIsSane(makeImage("bmp", 4, 4), "bmp"));
+}
+
+TEST(NSImageTest, AHeaderCutShortIsLeftToTheDecoder) {
+  const struct {
+    const char* format;
+    Bytes bytes;
+  } cases[] = {
+      {"png", truncated(makePNG(16, 16), 20)},
+      {"gif", truncated(testing_support::makeGIF(), 8)},
+      {"jpeg", truncated(makeImage("jpeg", 16, 16), 30)},
+      {"bmp", truncated(makeImage("bmp", 16, 16), 20)},
+      {"tiff", truncated(makeImage("tiff", 16, 16), 10)},
+      {"jpeg whose segment length runs past the end", withLittle(truncated(makeImage("jpeg", 16, 16), 8), 4, 0xffff, 2)},
+  };
+  for (const auto& c : cases) {
+    std::string format(c.format, std::strcspn(c.format, " "));
+    EXPECT_TRUE(graphics_detail::declaredSizeIsSane(c.bytes, format)) << c.format;
+    EXPECT_FALSE(NSImage::initWithData(c.bytes)) << c.format;
   }
 }
 
