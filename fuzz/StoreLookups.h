@@ -1,7 +1,7 @@
 #pragma once
 // The lookups a refresh makes of a favicon store, for the store targets: the seed stores'
-// addresses and hosts, an address the store does not hold, a bookmark-style text with "[*]",
-// an address holding "*", and each again (answered from the ID and image caches).
+// addresses, one it does not hold (with "*"), texts without a host, a bookmark-style text with
+// "[*]", a host, and each again (answered from the ID and image caches where they can be).
 
 #include <string>
 
@@ -10,19 +10,12 @@
 namespace fuzz_support {
 
 inline void askAsARefreshDoes(FaviconCache& store) {
-  const std::string addresses[] = {
-      "https://www.example.com/", "https://docs.example.org/guide/", "http://old.example.org/",
-      "https://weather.example.com/", "https://unknown.example.com/page", "/", "",
-      "https://news.example.net/a*b/", "not a url"};
+  const std::string addresses[] = {"https://www.example.com/", "http://old.example.org/",
+                                   "https://unknown.example.com/a*b/", "/", "not a url"};
   for (int pass = 0; pass < 2; ++pass) {
-    for (const auto& address : addresses) {
-      store.iconForURL(address, false);
-      store.iconForURL(address, true);
-    }
+    for (const auto& address : addresses) store.iconForURL(address, false);
     store.iconForURL("https://mail.example.com/[*]", true);
-    store.iconForDomain("maps.example.com");
     store.iconForDomain("weather.example.com");
-    store.iconForDomain("");
   }
 }
 

@@ -61,8 +61,8 @@ bool jpegIsSane(Bytes file) {
   return true;
 }
 
-// A BMP's information header: its length, then the size (16-bit fields in the oldest form).
-// A negative height means the rows go top to bottom.
+// A BMP's information header: its length, then the size (16-bit fields in the oldest form),
+// then the number of colours in the table. A negative height means the rows go top to bottom.
 bool bitmapInfoIsSane(Bytes info, std::uint64_t heightDivisor) {
   if (info.size() < 4) return true;
   const std::uint32_t length = little32(&info[0]);
@@ -75,13 +75,21 @@ bool bitmapInfoIsSane(Bytes info, std::uint64_t heightDivisor) {
   if (info.size() < 12) return true;
   const auto width = static_cast<std::int32_t>(little32(&info[4]));
   const auto height = static_cast<std::int32_t>(little32(&info[8]));
-  return sane(static_cast<std::uint64_t>(std::llabs(width)),
-              static_cast<std::uint64_t>(std::llabs(height)) / heightDivisor);
+  if (!sane(static_cast<std::uint64_t>(std::llabs(width)),
+            static_cast<std::uint64_t>(std::llabs(height)) / heightDivisor)) {
+    return false;
+  }
+  // The colour table's length, which the decoders allocate as stated; no bitmap has more
+  // colours than a 16-bit palette.
+  constexpr std::uint32_t mostColours = 1 << 16;
+  return info.size() < 36 || little32(&info[32]) <= mostColours;
 }
 
+// The file header gives where the pixels start; the decoder holds everything before them.
 bool bmpIsSane(Bytes file) {
   constexpr std::size_t fileHeaderLength = 14;
   if (file.size() <= fileHeaderLength) return true;
+  if (little32(&file[10]) > file.size()) return false;
   return bitmapInfoIsSane(file.subspan(fileHeaderLength), 1);
 }
 

@@ -14,8 +14,9 @@ inline constexpr std::uint64_t maximumImageSide = 8192;
 inline constexpr std::uint64_t maximumImagePixels = std::uint64_t{1} << 24;
 
 // False when the header of `file`, in `format` ("png", "gif", "jpeg", "bmp" or "tiff"), declares
-// a size past those limits, or for a BMP a header longer than the format has; true otherwise,
-// also for a header cut short, which the decoder refuses by itself.
+// a size past those limits, or for a BMP a header longer than the format has, a colour table of
+// more than 65536 colours or pixels that start past the file's end; true otherwise, also for a
+// header cut short, which the decoder refuses by itself.
 bool declaredSizeIsSane(std::span<const std::uint8_t> file, std::string_view format);
 
 // The same for the bitmap data of an ICO entry: a BMP's information header without the file

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/foundation/NSFileManager.h"
+#include "platform/graphics/IcoDirectory.h"
 #include "platform/graphics/ImageHeader.h"
 #include "tests/support/IconImages.h"
 #include "tests/support/SimulatedMac.h"
@@ -211,12 +212,32 @@ TEST(NSImageTest, AnImageLargerThanTheLimitIsRefusedAndOneAtTheLimitDecodes) {
 }
 
 TEST(NSImageTest, ABitmapWhoseHeaderAsksForGigabytesIsRefusedBeforeDecoding) {
-  // As damaged in the wild: the information header's length field reads 1.5 GB, which the
-  // bitmap decoder would allocate before it finds the file too short.
-  const Bytes damaged = withLittle(makeImage("bmp", 4, 4), 14, 0x5c5c5c5c, 4);
-  EXPECT_FALSE(NSImage::initWithData(damaged));
-  EXPECT_FALSE(graphics_detail::declaredSizeIsSane(damaged, "bmp"));
-  EXPECT_TRUE(graphics_detail::declaredSizeIsSane(makeImage("bmp", 4, 4), "bmp"));
+  // As damaged in the wild: a length the bitmap decoder would allocate before it finds the file
+  // too short.
+  const Bytes bmp = makeImage("bmp", 4, 4);
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"information header of 1.5 GB", withLittle(bmp, 14, 0x5c5c5c5c, 4)},
+      {"information header one byte longer than the longest", withLittle(bmp, 14, 125, 4)},
+      {"pixels starting 570 MB in", withLittle(bmp, 10, 0x22000036, 4)},
+      {"pixels starting one byte past the end", withLittle(bmp, 10, static_cast<std::uint32_t>(bmp.size() + 1), 4)},
+      {"a table of 65537 colours", withLittle(bmp, 14 + 32, 65537, 4)},
+      {"an ico entry with a table of 4 G colours",
+       makeICO({{16, 16, 32, withLittle(testing_support::bitmapEntryData(16, 16), 32, 0xffffffcf, 4)}})},
+  };
+  EXPECT_TRUE(graphics_detail::declaredSizeIsSane(bmp, "bmp"));
+  for (const auto& c : cases) {
+    if (graphics_detail::looksLikeIco(c.bytes)) {
+      auto entry = graphics_detail::largestIcoEntry(c.bytes);
+      ASSERT_TRUE(entry) << c.name;
+      EXPECT_FALSE(graphics_detail::declaredIcoBitmapSizeIsSane(entry->bytes)) << c.name;
+    } else {
+      EXPECT_FALSE(graphics_detail::declaredSizeIsSane(c.bytes, "bmp")) << c.name;
+    }
+    EXPECT_FALSE(NSImage::initWithData(c.bytes)) << c.name;
+  }
 }
 
 TEST(NSImageTest, AHeaderCutShortIsLeftToTheDecoder) {
@@ -227,7 +248,7 @@ TEST(NSImageTest, AHeaderCutShortIsLeftToTheDecoder) {
       {"png", truncated(makePNG(16, 16), 20)},
       {"gif", truncated(testing_support::makeGIF(), 8)},
       {"jpeg", truncated(makeImage("jpeg", 16, 16), 30)},
-      {"bmp", truncated(makeImage("bmp", 16, 16), 20)},
+      {"bmp", truncated(makeImage("bmp", 16, 16), 12)},
       {"tiff", truncated(makeImage("tiff", 16, 16), 10)},
       {"jpeg whose segment length runs past the end", withLittle(truncated(makeImage("jpeg", 16, 16), 8), 4, 0xffff, 2)},
   };
