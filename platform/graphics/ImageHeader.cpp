@@ -39,7 +39,10 @@ bool gifIsSane(Bytes file) {
 bool jpegIsSane(Bytes file) {
   std::size_t at = 2;
   while (at + 4 <= file.size()) {
-    if (file[at] != 0xff) return true;  // no marker where one belongs: the decoder says so
+    if (file[at] != 0xff) {  // the decoder passes over stray bytes before a marker, and so do we
+      ++at;
+      continue;
+    }
     const std::uint8_t marker = file[at + 1];
     if (marker == 0xff) {  // fill byte
       ++at;

@@ -182,6 +182,13 @@ Bytes withLittle(Bytes bytes, std::size_t at, std::uint32_t value, int count) {
   return bytes;
 }
 
+// A JPEG with bytes that belong to no segment between its first segment (JFIF, 18 bytes after
+// the start marker) and the next marker: the decoder passes over them.
+Bytes withStrayBytes(Bytes jpeg) {
+  jpeg.insert(jpeg.begin() + 2 + 18, {0x12, 0x34, 0x00});
+  return jpeg;
+}
+
 TEST(NSImageTest, AnImageLargerThanTheLimitIsRefusedAndOneAtTheLimitDecodes) {
   const Bytes gif = testing_support::makeGIF();  // a 1x1 frame; the header names the screen
   const struct {
@@ -197,6 +204,8 @@ TEST(NSImageTest, AnImageLargerThanTheLimitIsRefusedAndOneAtTheLimitDecodes) {
       {"bmp 8193 high, rows top to bottom", withLittle(makeImage("bmp", 1, 8193), 22, -8193, 4), false},
       {"jpeg 8192 wide", makeImage("jpeg", 8192, 1), true},
       {"jpeg 8193 wide", makeImage("jpeg", 8193, 1), false},
+      {"jpeg 8192 wide after stray bytes", withStrayBytes(makeImage("jpeg", 8192, 1)), true},
+      {"jpeg 8193 wide after stray bytes", withStrayBytes(makeImage("jpeg", 8193, 1)), false},
       {"tiff 8192 high", makeImage("tiff", 1, 8192), true},
       {"tiff 8193 high", makeImage("tiff", 1, 8193), false},
       {"gif screen 8192 wide", withLittle(gif, 6, 8192, 2), true},
