@@ -48,6 +48,10 @@ bool jpegIsSane(Bytes file) {
       ++at;
       continue;
     }
+    if (marker == 0x00) {  // a stuffed zero is no marker: stray bytes too
+      at += 2;
+      continue;
+    }
     if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) {  // markers without a length
       at += 2;
       continue;

@@ -185,7 +185,7 @@ Bytes withLittle(Bytes bytes, std::size_t at, std::uint32_t value, int count) {
 // A JPEG with bytes that belong to no segment between its first segment (JFIF, 18 bytes after
 // the start marker) and the next marker: the decoder passes over them.
 Bytes withStrayBytes(Bytes jpeg) {
-  jpeg.insert(jpeg.begin() + 2 + 18, {0x12, 0x34, 0x00});
+  jpeg.insert(jpeg.begin() + 2 + 18, {0x12, 0xff, 0x00, 0x34});
   return jpeg;
 }
 
