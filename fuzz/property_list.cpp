@@ -3,6 +3,7 @@
 // binary, or fail to write, and what is written must read back as the same value in its format.
 
 #include <cmath>
+#include <string>
 
 #include "fuzz/FuzzMac.h"
 #include "platform/foundation/PropertyList.h"
@@ -40,11 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (auto format : {NSPropertyListXMLFormat_v1_0, NSPropertyListBinaryFormat_v1_0}) {
     auto written = NSPropertyListSerialization::dataWithPropertyList(*list, format);
     if (!written) continue;  // a value this format cannot hold: the write says so
+    const std::string in = format == NSPropertyListXMLFormat_v1_0 ? " (XML)" : " (binary)";
     NSPropertyListFormat readFormat{};
     auto back = NSPropertyListSerialization::propertyListWithData(*written, &readFormat);
-    if (!back) fuzz_support::broken("a written property list does not read back");
-    if (readFormat != format) fuzz_support::broken("a written property list reads in another format");
-    if (!sameValue(*list, *back)) fuzz_support::broken("a written property list reads back changed");
+    if (!back) fuzz_support::broken("a written property list does not read back" + in);
+    if (readFormat != format) fuzz_support::broken("a written property list reads in another format" + in);
+    if (!sameValue(*list, *back)) fuzz_support::broken("a written property list reads back changed" + in);
   }
   return 0;
 }

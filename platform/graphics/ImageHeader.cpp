@@ -35,7 +35,8 @@ bool gifIsSane(Bytes file) {
   return sane(little16(&file[6]), little16(&file[8]));
 }
 
-// The first start-of-frame segment, found by walking the segments that come before it.
+// The first start-of-frame segment, found by walking the segments that come before it: its
+// size, and its coding (0xc9 to 0xcf are the arithmetic ones).
 bool jpegIsSane(Bytes file) {
   std::size_t at = 2;
   while (at + 4 <= file.size()) {
@@ -59,6 +60,8 @@ bool jpegIsSane(Bytes file) {
     const bool startOfFrame =
         marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
     if (startOfFrame) {
+      const bool arithmeticCoding = marker >= 0xc9;
+      if (arithmeticCoding) return false;
       if (at + 9 > file.size()) return true;
       return sane(big16(&file[at + 7]), big16(&file[at + 5]));
     }
@@ -126,7 +129,7 @@ bool tiffIsSane(Bytes file) {
 
 }  // namespace
 
-bool declaredSizeIsSane(std::span<const std::uint8_t> file, std::string_view format) {
+bool headerIsSafeToDecode(std::span<const std::uint8_t> file, std::string_view format) {
   if (format == "png") return pngIsSane(file);
   if (format == "gif") return gifIsSane(file);
   if (format == "jpeg") return jpegIsSane(file);
@@ -135,7 +138,7 @@ bool declaredSizeIsSane(std::span<const std::uint8_t> file, std::string_view for
   return true;
 }
 
-bool declaredIcoBitmapSizeIsSane(std::span<const std::uint8_t> entry) {
+bool icoBitmapHeaderIsSafeToDecode(std::span<const std::uint8_t> entry) {
   return bitmapInfoIsSane(entry, 2);
 }
 

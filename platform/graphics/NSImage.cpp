@@ -99,15 +99,15 @@ std::shared_ptr<NSImage> NSImage::initWithData(std::span<const std::uint8_t> dat
     auto entry = graphics_detail::largestIcoEntry(data);
     if (!entry) return nullptr;
     if (entry->holdsPNG) {
-      if (!graphics_detail::declaredSizeIsSane(entry->bytes, "png")) return nullptr;
+      if (!graphics_detail::headerIsSafeToDecode(entry->bytes, "png")) return nullptr;
       pixbuf = decode(entry->bytes, "png");
     } else {
-      if (!graphics_detail::declaredIcoBitmapSizeIsSane(entry->bytes)) return nullptr;
+      if (!graphics_detail::icoBitmapHeaderIsSafeToDecode(entry->bytes)) return nullptr;
       pixbuf = decode(graphics_detail::singleEntryIco(*entry), "ico");
     }
   } else {
     // Refused before decoding: a damaged header can make the decoder ask for gigabytes.
-    if (!graphics_detail::declaredSizeIsSane(data, format)) return nullptr;
+    if (!graphics_detail::headerIsSafeToDecode(data, format)) return nullptr;
     pixbuf = decode(data, format);
     scaleByStatedResolution = std::strcmp(format, "png") == 0;
   }
