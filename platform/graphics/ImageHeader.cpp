@@ -1,7 +1,6 @@
 #include "platform/graphics/ImageHeader.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace graphics_detail {
 
