@@ -78,6 +78,10 @@ const char* expectedName(Expected expected) {
   return "";
 }
 
+// Objects inside objects, counted from a part's top: far more than any interface needs, few
+// enough that checking and making them (both recursive) stay well within the stack.
+constexpr int kMaximumNesting = 100;
+
 NSRect rectFrom(const json& value) {
   return CGRectMake(value[0].get<double>(), value[1].get<double>(), value[2].get<double>(),
                     value[3].get<double>());
@@ -91,6 +95,16 @@ class Checker {
 
   bool checkObject(const json& entry, const std::string& path, Expected expected) {
     if (!entry.is_object()) return fail(path, "is not an object");
+    if (depth_ == kMaximumNesting) {
+      return fail(path, "nests objects deeper than " + std::to_string(kMaximumNesting) + " levels");
+    }
+    ++depth_;
+    const bool checked = checkObjectEntries(entry, path, expected);
+    --depth_;
+    return checked;
+  }
+
+  bool checkObjectEntries(const json& entry, const std::string& path, Expected expected) {
     auto className = entry.find("class");
     if (className == entry.end() || !className->is_string()) return fail(path + ".class", "is missing");
     const InterfaceClass* cls = interfaceClassNamed(className->get<std::string>());
@@ -215,6 +229,7 @@ class Checker {
   }
 
   std::string& error_;
+  int depth_ = 0;
   std::set<std::string> ids_;
   std::vector<std::pair<std::string, std::string>> references_;
 };

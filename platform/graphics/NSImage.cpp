@@ -9,6 +9,7 @@
 
 #include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/IcoDirectory.h"
+#include "platform/graphics/ImageHeader.h"
 
 namespace {
 
@@ -98,11 +99,15 @@ std::shared_ptr<NSImage> NSImage::initWithData(std::span<const std::uint8_t> dat
     auto entry = graphics_detail::largestIcoEntry(data);
     if (!entry) return nullptr;
     if (entry->holdsPNG) {
+      if (!graphics_detail::headerIsSafeToDecode(entry->bytes, "png")) return nullptr;
       pixbuf = decode(entry->bytes, "png");
     } else {
+      if (!graphics_detail::icoBitmapHeaderIsSafeToDecode(entry->bytes)) return nullptr;
       pixbuf = decode(graphics_detail::singleEntryIco(*entry), "ico");
     }
   } else {
+    // Refused before decoding: a damaged header can make the decoder ask for gigabytes.
+    if (!graphics_detail::headerIsSafeToDecode(data, format)) return nullptr;
     pixbuf = decode(data, format);
     scaleByStatedResolution = std::strcmp(format, "png") == 0;
   }

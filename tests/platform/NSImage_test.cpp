@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <regex>
 #include <string>
 
 #include "platform/foundation/NSFileManager.h"
+#include "platform/graphics/IcoDirectory.h"
+#include "platform/graphics/ImageHeader.h"
 #include "tests/support/IconImages.h"
 #include "tests/support/SimulatedMac.h"
 
@@ -170,6 +174,133 @@ TEST(NSImageTest, BytesThatMakeNoWholeImageMakeNothing) {
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(NSImage::initWithData(c.bytes)) << c.name;
+  }
+}
+
+// A header's 16- or 32-bit little-endian field, rewritten.
+Bytes withLittle(Bytes bytes, std::size_t at, std::uint32_t value, int count) {
+  for (int i = 0; i < count; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  return bytes;
+}
+
+// A JPEG with bytes that belong to no segment between its first segment (JFIF, 18 bytes after
+// the start marker) and the next marker: the decoder passes over them.
+Bytes withStrayBytes(Bytes jpeg) {
+  jpeg.insert(jpeg.begin() + 2 + 18, {0x12, 0xff, 0x00, 0x34});
+  return jpeg;
+}
+
+TEST(NSImageTest, AnImageLargerThanTheLimitIsRefusedAndOneAtTheLimitDecodes) {
+  const Bytes gif = testing_support::makeGIF();  // a 1x1 frame; the header names the screen
+  const struct {
+    const char* name;
+    Bytes bytes;
+    bool decodes;
+  } cases[] = {
+      {"png 8192 wide", makePNG(8192, 1), true},
+      {"png 8193 wide", makePNG(8193, 1), false},
+      {"png 8193 high", makePNG(1, 8193), false},
+      {"bmp 8192 wide", makeImage("bmp", 8192, 1), true},
+      {"bmp 8193 wide", makeImage("bmp", 8193, 1), false},
+      {"bmp 8193 high, rows top to bottom", withLittle(makeImage("bmp", 1, 8193), 22, -8193, 4), false},
+      {"jpeg 8192 wide", makeImage("jpeg", 8192, 1), true},
+      {"jpeg 8193 wide", makeImage("jpeg", 8193, 1), false},
+      {"jpeg 8192 wide after stray bytes", withStrayBytes(makeImage("jpeg", 8192, 1)), true},
+      {"jpeg 8193 wide after stray bytes", withStrayBytes(makeImage("jpeg", 8193, 1)), false},
+      {"tiff 8192 high", makeImage("tiff", 1, 8192), true},
+      {"tiff 8193 high", makeImage("tiff", 1, 8193), false},
+      {"gif screen 8192 wide", withLittle(gif, 6, 8192, 2), true},
+      {"gif screen 8193 wide", withLittle(gif, 6, 8193, 2), false},
+      {"gif screen of 4097 by 4097, past the pixel count", withLittle(withLittle(gif, 6, 4097, 2), 8, 4097, 2), false},
+      {"ico with a png entry 8193 wide", makeICO({{0, 1, 32, makePNG(8193, 1)}}), false},
+      {"ico whose bitmap entry's header says 9000 wide",
+       makeICO({{16, 16, 32, withLittle(testing_support::bitmapEntryData(16, 16), 4, 9000, 4)}}), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NSImage::initWithData(c.bytes) != nullptr, c.decodes) << c.name;
+  }
+}
+
+TEST(NSImageTest, ABitmapWhoseHeaderAsksForGigabytesIsRefusedBeforeDecoding) {
+  // As damaged in the wild: a length the bitmap decoder would allocate before it finds the file
+  // too short.
+  const Bytes bmp = makeImage("bmp", 4, 4);
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"information header of 1.5 GB", withLittle(bmp, 14, 0x5c5c5c5c, 4)},
+      {"information header one byte longer than the longest", withLittle(bmp, 14, 125, 4)},
+      {"pixels starting 570 MB in", withLittle(bmp, 10, 0x22000036, 4)},
+      {"pixels starting one byte past the end", withLittle(bmp, 10, static_cast<std::uint32_t>(bmp.size() + 1), 4)},
+      {"a table of 65537 colours", withLittle(bmp, 14 + 32, 65537, 4)},
+      {"an ico entry with a table of 4 G colours",
+       makeICO({{16, 16, 32, withLittle(testing_support::bitmapEntryData(16, 16), 32, 0xffffffcf, 4)}})},
+  };
+  EXPECT_TRUE(graphics_detail::headerIsSafeToDecode(bmp, "bmp"));
+  for (const auto& c : cases) {
+    if (graphics_detail::looksLikeIco(c.bytes)) {
+      auto entry = graphics_detail::largestIcoEntry(c.bytes);
+      ASSERT_TRUE(entry) << c.name;
+      EXPECT_FALSE(graphics_detail::icoBitmapHeaderIsSafeToDecode(entry->bytes)) << c.name;
+    } else {
+      EXPECT_FALSE(graphics_detail::headerIsSafeToDecode(c.bytes, "bmp")) << c.name;
+    }
+    EXPECT_FALSE(NSImage::initWithData(c.bytes)) << c.name;
+  }
+}
+
+// The first start-of-frame marker of a JPEG, rewritten.
+Bytes withFrameMarker(Bytes jpeg, std::uint8_t marker) {
+  const std::uint8_t baseline[] = {0xff, 0xc0};
+  auto at = std::search(jpeg.begin(), jpeg.end(), std::begin(baseline), std::end(baseline));
+  at[1] = marker;
+  return jpeg;
+}
+
+TEST(NSImageTest, AnArithmeticCodedJpegIsRefusedBeforeDecoding) {
+  // Damaged as found: arithmetic-coded data on which the decoder never returns.
+  const Bytes spinning = {
+      0xff, 0xd8, 0xff, 0xe0, 0x00, 0x00, 0xff, 0xdb, 0x00, 0x43, 0x00, 0x08, 0x06, 0x06, 0x0f, 0x06,
+      0x05, 0x0a, 0x07, 0x07, 0x07, 0x09, 0x09, 0x08, 0x0a, 0x0c, 0x14, 0x0d, 0x0c, 0x0b, 0x0b, 0x0c,
+      0x19, 0xe4, 0xec, 0x0f, 0x14, 0x1d, 0x1a, 0x1f, 0x15, 0x9b, 0x1d, 0x1a, 0x1c, 0x1c, 0x20, 0x24,
+      0x2e, 0x27, 0x20, 0x22, 0x2c, 0x23, 0x1c, 0x1c, 0x28, 0x38, 0x29, 0x2c, 0x30, 0x31, 0x34, 0x34,
+      0x34, 0x1f, 0x39, 0x3d, 0x38, 0x32, 0x3c, 0x2e, 0x33, 0x34, 0x32, 0xff, 0xdb, 0x00, 0x43, 0x01,
+      0x09, 0x09, 0x09, 0x0c, 0x0b, 0x0c, 0x18, 0x0d, 0x0d, 0x18, 0x32, 0x25, 0x21, 0x1c, 0x1d, 0x1a,
+      0x1c, 0x1c, 0x20, 0x24, 0x2e, 0x27, 0x20, 0x22, 0x2c, 0x23, 0x1c, 0x29, 0x2c, 0x30, 0x31, 0x34,
+      0x34, 0x24, 0x1f, 0x27, 0x39, 0x3d, 0x38, 0xe5, 0x32, 0x3c, 0x2e, 0x33, 0x34, 0x32, 0xff, 0xdb,
+      0x00, 0x43, 0x01, 0x09, 0x09, 0x0c, 0x0b, 0x0c, 0x18, 0x0d, 0x0d, 0x18, 0x32, 0x25, 0x21, 0x1c,
+      0xff, 0xc9, 0x00, 0x11, 0x08, 0x03, 0xff, 0x00, 0x08, 0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01,
+      0x03, 0x11, 0x01, 0xea, 0xfa, 0xff, 0xda, 0x00, 0x0c, 0x03, 0x01, 0x00, 0x02, 0x11, 0x03, 0x11,
+      0x00, 0x3f, 0xd9,
+  };
+  EXPECT_FALSE(NSImage::initWithData(spinning));
+
+  const Bytes jpeg = makeImage("jpeg", 8, 8);
+  for (std::uint8_t marker : {0xc9, 0xca, 0xcb, 0xcd, 0xce, 0xcf}) {
+    EXPECT_FALSE(graphics_detail::headerIsSafeToDecode(withFrameMarker(jpeg, marker), "jpeg")) << int{marker};
+  }
+  for (std::uint8_t marker : {0xc0, 0xc1, 0xc2}) {
+    EXPECT_TRUE(graphics_detail::headerIsSafeToDecode(withFrameMarker(jpeg, marker), "jpeg")) << int{marker};
+  }
+}
+
+TEST(NSImageTest, AHeaderCutShortIsLeftToTheDecoder) {
+  const struct {
+    const char* format;
+    Bytes bytes;
+  } cases[] = {
+      {"png", truncated(makePNG(16, 16), 20)},
+      {"gif", truncated(testing_support::makeGIF(), 8)},
+      {"jpeg", truncated(makeImage("jpeg", 16, 16), 30)},
+      {"bmp", truncated(makeImage("bmp", 16, 16), 12)},
+      {"tiff", truncated(makeImage("tiff", 16, 16), 10)},
+      {"jpeg whose segment length runs past the end", withLittle(truncated(makeImage("jpeg", 16, 16), 8), 4, 0xffff, 2)},
+  };
+  for (const auto& c : cases) {
+    std::string format(c.format, std::strcspn(c.format, " "));
+    EXPECT_TRUE(graphics_detail::headerIsSafeToDecode(c.bytes, format)) << c.format;
+    EXPECT_FALSE(NSImage::initWithData(c.bytes)) << c.format;
   }
 }
 

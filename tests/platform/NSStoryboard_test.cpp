@@ -313,6 +313,29 @@ TEST_F(NSStoryboardTest, BrokenFileMakesNothingAndSaysWhereItIsBroken) {
   EXPECT_EQ(objectsMade, 0);
 }
 
+// A view controller's view with `levels` views in all, each the only subview of the one above.
+std::string nestedViews(int levels) {
+  std::string file = R"({"scenes": [{"identifier": "p", "controller": {"class": "NSViewController", "view": )";
+  for (int i = 1; i < levels; ++i) file += R"({"class": "NSView", "subviews": [)";
+  file += R"({"class": "NSView", "id": "innermost"})";
+  for (int i = 1; i < levels; ++i) file += "]}";
+  return file + "}}]}";
+}
+
+TEST_F(NSStoryboardTest, ObjectsNestedPastTheLimitMakeNothingAndSaySo) {
+  // The controller is the first level.
+  writeBundle(nestedViews(99));
+  auto file = storyboard();
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->instantiateControllerWithIdentifier("p"));
+
+  for (int levels : {100, 100000}) {
+    writeBundle(nestedViews(levels));
+    EXPECT_FALSE(storyboard()) << levels;
+    EXPECT_THAT(mac().record().back(), HasSubstr("nests objects deeper than 100 levels")) << levels;
+  }
+}
+
 TEST_F(NSStoryboardTest, ObjectThatCannotBeMadeOrConnectedLeavesNothingBehind) {
   struct Case {
     std::string file;
