@@ -68,13 +68,17 @@ class NSPropertyListSerialization {
  public:
   // `propertyListWithData:options:format:error:`: the property list in any of the three formats,
   // or nothing for bytes that are none. Texts that are no valid UTF-8 come back with U+FFFD for
-  // each invalid sequence. Dates keep their fractions to the microsecond.
+  // each invalid sequence. Texts keep every character, U+0000 included; dates and reals keep
+  // every value a double holds (XML dates are whole seconds).
   static std::optional<PropertyList> propertyListWithData(std::string_view bytes,
                                                           NSPropertyListFormat* format = nullptr);
-  // `dataWithPropertyList:format:options:error:`: XML or binary; nothing for the old-style
-  // format, which the platform does not write, and for a date outside the years 1933 to 2069.
+  // `dataWithPropertyList:format:options:error:`: XML or binary, which read back as `list`.
+  // Nothing, with the reason in `error`, for the old-style format, which the platform does not
+  // write, for what XML cannot hold (a text with U+0000 or another control character it
+  // forbids), and for a value nested more than 512 deep.
   static std::optional<std::string> dataWithPropertyList(const PropertyList& list,
-                                                         NSPropertyListFormat format);
+                                                         NSPropertyListFormat format,
+                                                         std::string* error = nullptr);
 };
 
 // `NSDictionary(contentsOfFile:)`: the property list stored at the macOS path on the simulated
