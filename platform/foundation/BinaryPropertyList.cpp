@@ -37,9 +37,7 @@ class Reader {
 
   std::optional<PropertyList> read() {
     if (bytes_.size() < magic.size() + trailerSize || !bytes_.starts_with(magic)) return std::nullopt;
-    // Objects lie between the header and the trailer; nothing is read beyond them.
     std::size_t trailer = bytes_.size() - trailerSize;
-    objects_ = bytes_.substr(0, trailer);
     auto offsetSize = bigEndian(bytes_, trailer + 6, 1);
     auto referenceSize = bigEndian(bytes_, trailer + 7, 1);
     auto count = bigEndian(bytes_, trailer + 8, 8);
@@ -51,6 +49,8 @@ class Reader {
         (trailer - *tableOffset) / *offsetSize < *count) {
       return std::nullopt;
     }
+    // Objects lie between the header and the offset table; nothing is read beyond them.
+    objects_ = bytes_.substr(0, *tableOffset);
     offsetSize_ = *offsetSize;
     referenceSize_ = *referenceSize;
     tableOffset_ = *tableOffset;
@@ -68,7 +68,7 @@ class Reader {
   enum class State : std::uint8_t { unseen, open, done };
 
   std::optional<std::uint64_t> offsetOf(std::uint64_t index) const {
-    return bigEndian(objects_, tableOffset_ + index * offsetSize_, offsetSize_);
+    return bigEndian(bytes_, tableOffset_ + index * offsetSize_, offsetSize_);
   }
 
   // The count of a container, data or text: in the marker's low half, or in an integer object

@@ -55,6 +55,8 @@ namespace {
 // Readers and writers recurse over the value; a bound keeps a file made to nest deeply, or a value
 // built that way, from overflowing the stack.
 constexpr std::size_t maximumDepth = 512;
+// libxml2 reads elements nested no deeper than this, so the XML writer writes no deeper either.
+constexpr std::size_t maximumXMLDepth = 256;
 
 bool startsXML(std::string_view text) {
   auto start = text.find_first_not_of(" \t\r\n");
@@ -77,7 +79,7 @@ std::optional<PropertyList> NSPropertyListSerialization::propertyListWithData(
     std::string utf8 = unicode_conversion::utf8FromUTF16(text);
     if (startsXML(utf8)) {
       found = NSPropertyListXMLFormat_v1_0;
-      result = readXMLPropertyList(utf8, maximumDepth);
+      result = readXMLPropertyList(utf8, maximumXMLDepth);
     } else {
       found = NSPropertyListOpenStepFormat;
       result = propertyListFromOldStyleText(text);
@@ -91,7 +93,7 @@ std::optional<std::string> NSPropertyListSerialization::dataWithPropertyList(
     const PropertyList& list, NSPropertyListFormat format, std::string* error) {
   switch (format) {
     case NSPropertyListXMLFormat_v1_0:
-      return writeXMLPropertyList(list, maximumDepth, error);
+      return writeXMLPropertyList(list, maximumXMLDepth, error);
     case NSPropertyListBinaryFormat_v1_0:
       return writeBinaryPropertyList(list, maximumDepth, error);
     case NSPropertyListOpenStepFormat:

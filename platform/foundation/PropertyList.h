@@ -75,7 +75,7 @@ class NSPropertyListSerialization {
   // `dataWithPropertyList:format:options:error:`: XML or binary, which read back as `list`.
   // Nothing, with the reason in `error`, for the old-style format, which the platform does not
   // write, for what XML cannot hold (a text with U+0000 or another control character it
-  // forbids), and for a value nested more than 512 deep.
+  // forbids), and for a value nested more than 512 deep (256 in XML).
   static std::optional<std::string> dataWithPropertyList(const PropertyList& list,
                                                          NSPropertyListFormat format,
                                                          std::string* error = nullptr);

@@ -434,7 +434,7 @@ std::optional<PropertyList> readXMLPropertyList(std::string_view utf8, std::size
   if (nameOf(root) != "plist") return value(root, 0, maximumDepth);
   std::vector<const xmlNode*> children;
   if (!elementChildren(root, children) || children.size() != 1) return std::nullopt;
-  return value(children.front(), 1, maximumDepth);
+  return value(children.front(), 0, maximumDepth);
 }
 
 std::optional<std::string> writeXMLPropertyList(const PropertyList& list, std::size_t maximumDepth,
