@@ -242,6 +242,10 @@ class Writer {
   Writer(std::size_t maximumDepth, std::string* error) : maximumDepth_(maximumDepth), error_(error) {}
 
   std::optional<std::string> write(const PropertyList& list) {
+    // Sized once: growing the table of written values step by step costs more than filling it.
+    std::size_t values = count(list, 0);
+    objects_.reserve(values);
+    unique_.reserve(values);
     if (!flatten(list, 0)) return std::nullopt;
     std::size_t referenceSize = byteCount(objects_.size());
     std::string out(magic);
@@ -279,6 +283,19 @@ class Writer {
   bool fail(std::string reason) {
     if (error_) *error_ = std::move(reason);
     return false;
+  }
+
+  // How many objects `list` holds at most, counted as far as it may be written.
+  std::size_t count(const PropertyList& list, std::size_t depth) const {
+    if (depth >= maximumDepth_) return 0;
+    std::size_t total = 1;
+    if (auto* array = list.array()) {
+      for (const auto& item : *array) total += count(item, depth + 1);
+    } else if (auto* dictionary = list.dictionary()) {
+      total += dictionary->size();
+      for (const auto& [key, value] : *dictionary) total += count(value, depth + 1);
+    }
+    return total;
   }
 
   // The index of the object written for `list`, in the platform's order: a container, then its
