@@ -27,13 +27,40 @@ std::optional<NSDate> PropertyList::date() const {
 }
 
 const PropertyList::Array* PropertyList::array() const {
-  auto* value = std::get_if<std::shared_ptr<const Array>>(&value_);
+  auto* value = std::get_if<std::shared_ptr<Array>>(&value_);
   return value ? value->get() : nullptr;
 }
 
 const PropertyList::Dictionary* PropertyList::dictionary() const {
-  auto* value = std::get_if<std::shared_ptr<const Dictionary>>(&value_);
+  auto* value = std::get_if<std::shared_ptr<Dictionary>>(&value_);
   return value ? value->get() : nullptr;
+}
+
+PropertyList::~PropertyList() {
+  // Released one level at a time rather than by recursion, so that a value nested however deeply
+  // goes without overflowing the stack. Only containers no one else holds are taken apart.
+  auto detach = [](PropertyList& list, std::vector<PropertyList>& pending) {
+    if (auto* array = std::get_if<std::shared_ptr<Array>>(&list.value_)) {
+      if (!*array || array->use_count() != 1) return false;
+      for (auto& item : **array) pending.push_back(std::move(item));
+      (*array)->clear();
+      return true;
+    }
+    if (auto* dictionary = std::get_if<std::shared_ptr<Dictionary>>(&list.value_)) {
+      if (!*dictionary || dictionary->use_count() != 1) return false;
+      for (auto& entry : **dictionary) pending.push_back(std::move(entry.second));
+      (*dictionary)->clear();
+      return true;
+    }
+    return false;
+  };
+  std::vector<PropertyList> pending;
+  if (!detach(*this, pending)) return;
+  while (!pending.empty()) {
+    PropertyList item = std::move(pending.back());
+    pending.pop_back();
+    detach(item, pending);
+  }
 }
 
 const PropertyList* PropertyList::objectForKey(std::string_view key) const {

@@ -31,8 +31,13 @@ class PropertyList {
   PropertyList(double value) : value_(value) {}
   PropertyList(NSDate value) : value_(value) {}
   PropertyList(NSData value) : value_(std::move(value)) {}
-  PropertyList(Array value) : value_(std::make_shared<const Array>(std::move(value))) {}
-  PropertyList(Dictionary value) : value_(std::make_shared<const Dictionary>(std::move(value))) {}
+  PropertyList(Array value) : value_(std::make_shared<Array>(std::move(value))) {}
+  PropertyList(Dictionary value) : value_(std::make_shared<Dictionary>(std::move(value))) {}
+  PropertyList(const PropertyList&) = default;
+  PropertyList(PropertyList&&) noexcept = default;
+  PropertyList& operator=(const PropertyList&) = default;
+  PropertyList& operator=(PropertyList&&) noexcept = default;
+  ~PropertyList();
 
   Type type() const { return static_cast<Type>(value_.index()); }
 
@@ -52,9 +57,10 @@ class PropertyList {
   friend bool operator==(const PropertyList& a, const PropertyList& b);
 
  private:
-  // Containers are shared and never changed, so copying a value is cheap.
-  std::variant<std::string, std::int64_t, double, bool, NSDate, NSData,
-               std::shared_ptr<const Array>, std::shared_ptr<const Dictionary>>
+  // Containers are shared and never changed once made, so copying a value is cheap. The last
+  // owner of one takes it apart when it goes (see the destructor).
+  std::variant<std::string, std::int64_t, double, bool, NSDate, NSData, std::shared_ptr<Array>,
+               std::shared_ptr<Dictionary>>
       value_;
 };
 

@@ -525,6 +525,14 @@ TEST(PropertyListTest, NestingIsBoundedInEveryWriter) {
     EXPECT_NE(error.find("nested"), std::string::npos) << error;
     EXPECT_FALSE(write(Dictionary{{"deep", nestedValue(100000)}}, c.format));
   }
+  // However deep a value is built, it goes without overflowing the stack, and parts that others
+  // still hold stay whole.
+  PropertyList kept = nestedValue(10);
+  {
+    PropertyList deep = nestedValue(1000000);
+    PropertyList holder = Array{deep, Dictionary{{"kept", kept}}};
+  }
+  EXPECT_EQ(kept, nestedValue(10));
   EXPECT_TRUE(read(nestedBinary(512, 1)));
 }
 
