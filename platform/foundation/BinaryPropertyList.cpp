@@ -244,7 +244,7 @@ class Writer {
     // Sized once: growing the table of written values step by step costs more than filling it.
     std::size_t values = count(list, 0);
     objects_.reserve(values);
-    unique_.reserve(values);
+    texts_.reserve(values);
     if (!flatten(list, 0)) return std::nullopt;
     std::size_t referenceSize = byteCount(objects_.size());
     std::string out(magic);
@@ -252,6 +252,10 @@ class Writer {
     offsets.reserve(objects_.size());
     for (const auto& object : objects_) {
       offsets.push_back(out.size());
+      if (object.text) {
+        if (!encodeText(object.encoded, out)) return std::nullopt;
+        continue;
+      }
       if (!object.container) {
         out += object.encoded;
         continue;
@@ -275,8 +279,9 @@ class Writer {
  private:
   struct Object {
     std::uint8_t container = 0;  // 0xA or 0xD; 0 for a value written once, as `encoded`
-    std::string_view encoded;
+    std::string_view encoded;    // or the text to encode, when `text`
     std::vector<std::uint64_t> children;
+    bool text = false;
   };
 
   bool fail(std::string reason) {
@@ -306,7 +311,7 @@ class Writer {
     }
     if (auto* array = list.array()) {
       std::uint64_t index = objects_.size();
-      objects_.push_back(Object{0xA, {}, {}});
+      objects_.push_back(Object{0xA, {}, {}, false});
       std::vector<std::uint64_t> children;
       children.reserve(array->size());
       for (const auto& item : *array) {
@@ -319,14 +324,10 @@ class Writer {
     }
     if (auto* dictionary = list.dictionary()) {
       std::uint64_t index = objects_.size();
-      objects_.push_back(Object{0xD, {}, {}});
+      objects_.push_back(Object{0xD, {}, {}, false});
       std::vector<std::uint64_t> children(dictionary->size() * 2);
       std::size_t i = 0;
-      for (const auto& [key, value] : *dictionary) {
-        std::string encoded;
-        if (!encodeText(key, encoded)) return std::nullopt;
-        children[i++] = unique(std::move(encoded));
-      }
+      for (const auto& [key, value] : *dictionary) children[i++] = uniqueText(key);
       for (const auto& [key, value] : *dictionary) {
         auto child = flatten(value, depth + 1);
         if (!child) return std::nullopt;
@@ -335,24 +336,30 @@ class Writer {
       objects_[index].children = std::move(children);
       return index;
     }
+    if (auto* text = list.string()) return uniqueText(*text);
     auto encoded = encode(list);
     if (!encoded) return std::nullopt;
     return unique(std::move(*encoded));
   }
 
+  // Texts, the most of a file, are looked up as they stand in the value, which outlives the
+  // write, and encoded only as the file is laid out.
+  std::uint64_t uniqueText(const std::string& text) {
+    auto [it, inserted] = texts_.try_emplace(text, objects_.size());
+    if (inserted) objects_.push_back(Object{0, text, {}, true});
+    return it->second;
+  }
+
   // Equal values are written once: an encoding names its value, type included.
   std::uint64_t unique(std::string encoded) {
     auto [it, inserted] = unique_.try_emplace(std::move(encoded), objects_.size());
-    if (inserted) objects_.push_back(Object{0, it->first, {}});
+    if (inserted) objects_.push_back(Object{0, it->first, {}, false});
     return it->second;
   }
 
   std::optional<std::string> encode(const PropertyList& list) {
     std::string out;
     switch (list.type()) {
-      case PropertyList::Type::string:
-        if (!encodeText(*list.string(), out)) return std::nullopt;
-        break;
       case PropertyList::Type::integer: {
         auto value = *list.integer();
         auto bits = static_cast<std::uint64_t>(value);
@@ -378,6 +385,7 @@ class Writer {
         out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         break;
       }
+      case PropertyList::Type::string:  // see `uniqueText`
       case PropertyList::Type::array:
       case PropertyList::Type::dictionary:
         break;
@@ -386,7 +394,7 @@ class Writer {
   }
 
   // ASCII texts as bytes, others as UTF-16 (big endian), as the platform writes them.
-  bool encodeText(const std::string& text, std::string& out) {
+  bool encodeText(std::string_view text, std::string& out) {
     bool ascii = std::all_of(text.begin(), text.end(),
                              [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
     if (ascii) {
@@ -410,6 +418,7 @@ class Writer {
   std::string* error_;
   std::vector<Object> objects_;
   std::unordered_map<std::string, std::uint64_t> unique_;
+  std::unordered_map<std::string_view, std::uint64_t> texts_;
 };
 
 }  // namespace
