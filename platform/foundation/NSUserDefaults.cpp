@@ -242,9 +242,16 @@ void NSUserDefaults::persist() {
     }
     setAsidePending_ = false;
   }
-  auto bytes =
-      NSPropertyListSerialization::dataWithPropertyList(values_, NSPropertyListBinaryFormat_v1_0);
-  lastWriteSucceeded_ = bytes && disk.writeFileAtomically(path_, *bytes);
+  std::string error;
+  auto bytes = NSPropertyListSerialization::dataWithPropertyList(
+      values_, NSPropertyListBinaryFormat_v1_0, &error);
+  if (!bytes) {
+    // The file keeps its last complete state; `synchronize` tells the caller.
+    lastWriteSucceeded_ = false;
+    mac.note("user defaults: cannot write " + path_ + " (" + error + "); it keeps what it held");
+    return;
+  }
+  lastWriteSucceeded_ = disk.writeFileAtomically(path_, *bytes);
 }
 
 void NSUserDefaults::addObserverForKey(std::string key, const void* owner,

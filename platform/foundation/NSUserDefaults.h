@@ -40,7 +40,8 @@ class NSUserDefaults {
   void setInteger(NSInteger value, std::string_view key);
   void setDouble(double value, std::string_view key);
   void removeObjectForKey(std::string_view key);
-  // Writes have reached the disk already; true when the last one succeeded.
+  // Writes have reached the disk already; true when the last one succeeded. A domain that cannot
+  // be written (a value nested too deeply) leaves the file as it was, with a note in the record.
   bool synchronize();
 
   // Observation by key, for bindings: `callback` runs synchronously after every write of `key`

@@ -31,8 +31,13 @@ class PropertyList {
   PropertyList(double value) : value_(value) {}
   PropertyList(NSDate value) : value_(value) {}
   PropertyList(NSData value) : value_(std::move(value)) {}
-  PropertyList(Array value) : value_(std::make_shared<const Array>(std::move(value))) {}
-  PropertyList(Dictionary value) : value_(std::make_shared<const Dictionary>(std::move(value))) {}
+  PropertyList(Array value) : value_(std::make_shared<Array>(std::move(value))) {}
+  PropertyList(Dictionary value) : value_(std::make_shared<Dictionary>(std::move(value))) {}
+  PropertyList(const PropertyList&) = default;
+  PropertyList(PropertyList&&) noexcept = default;
+  PropertyList& operator=(const PropertyList&) = default;
+  PropertyList& operator=(PropertyList&&) noexcept = default;
+  ~PropertyList();
 
   Type type() const { return static_cast<Type>(value_.index()); }
 
@@ -52,9 +57,10 @@ class PropertyList {
   friend bool operator==(const PropertyList& a, const PropertyList& b);
 
  private:
-  // Containers are shared and never changed, so copying a value is cheap.
-  std::variant<std::string, std::int64_t, double, bool, NSDate, NSData,
-               std::shared_ptr<const Array>, std::shared_ptr<const Dictionary>>
+  // Containers are shared and never changed once made, so copying a value is cheap. The last
+  // owner of one takes it apart when it goes (see the destructor).
+  std::variant<std::string, std::int64_t, double, bool, NSDate, NSData, std::shared_ptr<Array>,
+               std::shared_ptr<Dictionary>>
       value_;
 };
 
@@ -68,13 +74,17 @@ class NSPropertyListSerialization {
  public:
   // `propertyListWithData:options:format:error:`: the property list in any of the three formats,
   // or nothing for bytes that are none. Texts that are no valid UTF-8 come back with U+FFFD for
-  // each invalid sequence. Dates keep their fractions to the microsecond.
+  // each invalid sequence. Texts keep every character, U+0000 included; dates and reals keep
+  // every value a double holds (XML dates are whole seconds).
   static std::optional<PropertyList> propertyListWithData(std::string_view bytes,
                                                           NSPropertyListFormat* format = nullptr);
-  // `dataWithPropertyList:format:options:error:`: XML or binary; nothing for the old-style
-  // format, which the platform does not write, and for a date outside the years 1933 to 2069.
+  // `dataWithPropertyList:format:options:error:`: XML or binary, which read back as `list`.
+  // Nothing, with the reason in `error`, for the old-style format, which the platform does not
+  // write, for what XML cannot hold (a text with U+0000 or another control character it
+  // forbids), and for a value nested more than 512 deep (256 in XML).
   static std::optional<std::string> dataWithPropertyList(const PropertyList& list,
-                                                         NSPropertyListFormat format);
+                                                         NSPropertyListFormat format,
+                                                         std::string* error = nullptr);
 };
 
 // `NSDictionary(contentsOfFile:)`: the property list stored at the macOS path on the simulated

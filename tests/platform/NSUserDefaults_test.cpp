@@ -182,6 +182,9 @@ TEST_F(NSUserDefaultsTest, ADamagedFileReadsAsEmptyAndIsSetAsideBeforeTheFirstWr
       {"a list, not a dictionary",
        "<plist version=\"1.0\"><array><integer>3</integer></array></plist>"},
       {"empty file", ""},
+      {"binary dictionary with a key that is no text",
+       std::string("bplist00\xD1\x01\x02\x10\x01\x10\x02\x08\x0B\x0D", 16) + std::string(6, '\0') +
+           "\x01\x01" + std::string(7, '\0') + "\x03" + std::string(15, '\0') + "\x0F"},
   };
   int number = 0;
   for (const auto& c : cases) {
@@ -214,6 +217,52 @@ TEST_F(NSUserDefaultsTest, ADamagedFileReadsAsEmptyAndIsSetAsideBeforeTheFirstWr
         fileBytes(std::string(preferencesPath) + ".damaged-" + std::to_string(number + 1)));
     EXPECT_EQ(mac().record().size(), notesBefore + 2);
   }
+}
+
+TEST_F(NSUserDefaultsTest, TitlesHoldingUPlus0000SurviveARelaunch) {
+  using namespace std::string_literals;
+  Dictionary cache{{"a\0b"s, "https://b.example/"},
+                   {"a\0c"s, "https://c.example/"},
+                   {"\0"s, "\0"s},
+                   {"Caf\u00e9\0 \U0001F600"s, "https://caf\u00e9.example/\0"s}};
+  defaults().setObject(cache, "IconDisplayManager.cache.com.apple.Safari");
+  EXPECT_TRUE(defaults().synchronize());
+  relaunchApplication();
+  EXPECT_EQ(defaults().objectForKey("IconDisplayManager.cache.com.apple.Safari"),
+            PropertyList(cache));
+
+  // Another program's file with such a key reads as it is, and is not set aside.
+  quitApplication();
+  storeFile("bplist00\xD1\x01\x02\x62\x00\xE9\x00\x00\x10\x01\x08\x0B\x10"s +
+            std::string(6, '\0') + "\x01\x01"s + std::string(7, '\0') + "\x03"s +
+            std::string(15, '\0') + "\x12"s);
+  launchApplication();
+  EXPECT_EQ(defaults().integerForKey("\u00e9\0"s), 1);
+  defaults().setBool(true, "bookmarkFaviconsEnabled");
+  EXPECT_FALSE(fileBytes(std::string(preferencesPath) + ".damaged-1"));
+  EXPECT_TRUE(mac().record().empty());
+}
+
+TEST_F(NSUserDefaultsTest, AWriteThatCannotBeMadeLeavesTheFileAsItWasAndSaysSo) {
+  defaults().setInteger(2, "logVerbosity");
+  auto before = fileBytes(preferencesPath);
+  ASSERT_TRUE(before);
+
+  PropertyList deep = Array{};
+  for (int i = 0; i < 1000; ++i) deep = Array{deep};
+  defaults().setObject(deep, "deep");
+  EXPECT_FALSE(defaults().synchronize());
+  EXPECT_EQ(fileBytes(preferencesPath), before);
+  ASSERT_EQ(mac().record().size(), 1u);
+  EXPECT_NE(mac().record().back().find(preferencesPath), std::string::npos);
+  EXPECT_NE(mac().record().back().find("nested"), std::string::npos) << mac().record().back();
+
+  // Once the value is gone, writes succeed again and the file holds what is set.
+  defaults().removeObjectForKey("deep");
+  EXPECT_TRUE(defaults().synchronize());
+  relaunchApplication();
+  EXPECT_EQ(defaults().integerForKey("logVerbosity"), 2);
+  EXPECT_FALSE(defaults().objectForKey("deep"));
 }
 
 TEST_F(NSUserDefaultsTest, OldStyleAndXMLFilesAreReadToo) {

@@ -139,6 +139,13 @@ std::string nestedBinary(int depth, int width) {
   return binaryPlist(objects, 4);
 }
 
+// `bytes` with the first entry of its offset table (one of 4 bytes) set to `offset`.
+std::string withOffset(std::string bytes, std::uint32_t offset) {
+  std::size_t table = static_cast<std::uint8_t>(bytes[bytes.size() - 1]);
+  for (int i = 0; i < 4; ++i) bytes[table + i] = static_cast<char>(offset >> (8 * (3 - i)));
+  return bytes;
+}
+
 TEST(PropertyListTest, ReadsBinaryWrittenByThePlatform) {
   auto list = read(handMadeBinary());
   ASSERT_TRUE(list);
@@ -329,6 +336,32 @@ TEST(PropertyListTest, MalformedInputReadsAsNothing) {
       {"binary nested too deep", nestedBinary(100000, 1)},
       {"binary that expands beyond reason", nestedBinary(40, 2)},
       {"binary whose table lies outside the file", binary.substr(0, binary.size() - 1) + "\x7F"},
+      {"binary with an offset beyond its objects", withOffset(binaryPlist({"\x10\x01"}, 1), 0xFFFFFF)},
+      {"binary without objects", "bplist00" + std::string(14, '\0') + std::string(18, '\0')},
+      {"binary of another version", "bplist15" + binary.substr(8)},
+      {"binary with references of no bytes",
+       binary.substr(0, binary.size() - 25) + '\0' + binary.substr(binary.size() - 24)},
+      {"binary nested one deeper than the limit", nestedBinary(513, 1)},
+      {"binary dictionary whose key is no text", binaryPlist({"\xD1\x01\x02", "\x10\x01", "\x10\x02"}, 1)},
+      {"binary set", binaryPlist({"\xC1\x01", "\x10\x01"}, 1)},
+      {"binary keyed-archive identifier", binaryPlist({"\x80\x01"}, 1)},
+      {"binary null", binaryPlist({std::string(1, '\0')}, 1)},
+      {"binary integer beyond 64 bits", binaryPlist({"\x14\x01" + std::string(15, '\0')}, 1)},
+      {"binary integer of 32 bytes", binaryPlist({"\x15" + std::string(32, '\0')}, 1)},
+      {"binary real of 2 bytes", binaryPlist({std::string("\x21\x00\x00", 3)}, 1)},
+      {"binary date of 4 bytes", binaryPlist({std::string("\x32\x00\x00\x00\x00", 5)}, 1)},
+      {"binary text longer than the file", binaryPlist({"\x5F\x13\x7F" + std::string(7, '\xFF') + "ab"}, 1)},
+      {"binary UTF-16 text cut short", binaryPlist({std::string("\x63\x00\x41", 3)}, 1)},
+      {"binary count that is no integer", binaryPlist({"\xAF\x23" + std::string(8, '\0')}, 1)},
+      {"binary array referring beyond its objects", binaryPlist({"\xA1\x05"}, 1)},
+      {"XML integer below 64 bits", "<plist><integer>-9223372036854775809</integer></plist>"},
+      {"XML integer above 64 bits", "<plist><integer>18446744073709551616</integer></plist>"},
+      {"XML hexadecimal integer above 64 bits", "<plist><integer>0x10000000000000000</integer></plist>"},
+      {"XML integer with two signs", "<plist><integer>--1</integer></plist>"},
+      {"XML date in month 13", "<plist><date>2026-13-01T00:00:00Z</date></plist>"},
+      {"XML date with a fraction", "<plist><date>2026-01-05T09:00:00.5Z</date></plist>"},
+      {"XML date with a short year", "<plist><date>226-01-05T09:00:00Z</date></plist>"},
+      {"XML character XML cannot hold", "<plist><string>a&#7;b</string></plist>"},
       {"XML nested too deep", deeplyNestedXML(20000)},
       {"truncated XML", "<?xml version=\"1.0\"?><plist><dict><key>a</key><string>b"},
       {"XML value without key", "<plist><dict><string>x</string></dict></plist>"},
@@ -346,6 +379,205 @@ TEST(PropertyListTest, MalformedInputReadsAsNothing) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(read(c.bytes));
   }
+}
+
+std::optional<std::string> write(const PropertyList& list, NSPropertyListFormat format,
+                                 std::string* error = nullptr) {
+  return NSPropertyListSerialization::dataWithPropertyList(list, format, error);
+}
+
+PropertyList roundTrip(const PropertyList& list, NSPropertyListFormat format) {
+  auto written = write(list, format);
+  EXPECT_TRUE(written);
+  if (!written) return Array{};
+  auto back = read(*written);
+  EXPECT_TRUE(back);
+  return back ? *back : Array{};
+}
+
+using namespace std::string_literals;
+
+TEST(PropertyListTest, BinaryKeepsEveryTextWhole) {
+  const std::string texts[] = {
+      "a\0b"s, "\0"s, "é\0"s, "\0😀\0"s, "fifteen bytes\0\0"s, std::string(70000, '\0') + "é",
+      "\xEF\xBF\xBF\x07\x1F"s,
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(testing::PrintToString(text.substr(0, 20)));
+    PropertyList list = Dictionary{{text, text}, {"k", Array{text}}};
+    EXPECT_EQ(roundTrip(list, NSPropertyListBinaryFormat_v1_0), list);
+  }
+  // Titles that differ only after U+0000 stay two entries.
+  PropertyList titles = Dictionary{{"a\0b"s, "https://b.example/"}, {"a\0c"s, "https://c.example/"}};
+  EXPECT_EQ(roundTrip(titles, NSPropertyListBinaryFormat_v1_0), titles);
+}
+
+TEST(PropertyListTest, BinaryIsLaidOutAsThePlatformLaysItOut) {
+  // What Python's plistlib writes for {"a\0b": 1, "a\0c": 2}: the dictionary, its keys, its
+  // values, one-byte references and offsets.
+  const std::string platform =
+      "bplist00\xD2\x01\x02\x03\x04\x53\x61\x00\x62\x53\x61\x00\x63\x10\x01\x10\x02"
+      "\x08\x0D\x11\x15\x17"s +
+      std::string(6, '\0') + "\x01\x01"s + std::string(7, '\0') + "\x05"s + std::string(15, '\0') +
+      "\x19"s;
+  EXPECT_EQ(write(Dictionary{{"a\0b"s, 1}, {"a\0c"s, 2}}, NSPropertyListBinaryFormat_v1_0),
+            platform);
+  // The same file with a key holding "é" and U+0000 (UTF-16 in the file) reads as it was written.
+  const std::string accented =
+      "bplist00\xD1\x01\x02\x62\x00\xE9\x00\x00\x10\x01\x08\x0B\x10"s + std::string(6, '\0') +
+      "\x01\x01"s + std::string(7, '\0') + "\x03"s + std::string(15, '\0') + "\x12"s;
+  EXPECT_EQ(read(accented), PropertyList(Dictionary{{"é\0"s, 1}}));
+  EXPECT_EQ(write(Dictionary{{"é\0"s, 1}}, NSPropertyListBinaryFormat_v1_0), accented);
+
+  // A value that occurs many times is written once.
+  auto shared = write(Array(1000, "https://www.example.com/"), NSPropertyListBinaryFormat_v1_0);
+  ASSERT_TRUE(shared);
+  EXPECT_LT(shared->size(), 3000u);
+}
+
+TEST(PropertyListTest, XMLRefusesTextsItCannotHoldAndSaysWhy) {
+  struct Case {
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"a\0b"s, "U+0000"},
+      {"bell \x07", "U+0007"},
+      {"\x1F", "U+001F"},
+      {"\x0B\x0C", "U+000B"},
+      {"\xEF\xBF\xBE", "U+FFFE"},
+      {"\xEF\xBF\xBF", "U+FFFF"},
+      {"a\xFF", "UTF-8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    for (const PropertyList& list :
+         {PropertyList(c.text), PropertyList(Dictionary{{c.text, 1}}), PropertyList(Array{1, c.text})}) {
+      std::string error;
+      EXPECT_FALSE(write(list, NSPropertyListXMLFormat_v1_0, &error));
+      EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+  }
+  // What XML holds reads back exactly, a carriage return included.
+  const std::string held[] = {"a\rb\r\nc", "\t\n", "]]>&amp;<x/>", "\uFFFD\U0010FFFF\uFFFDé", ""};
+  for (const auto& text : held) {
+    SCOPED_TRACE(text);
+    PropertyList list = Dictionary{{text, text}};
+    EXPECT_EQ(roundTrip(list, NSPropertyListXMLFormat_v1_0), list);
+  }
+}
+
+TEST(PropertyListTest, DatesOfAnyRangeReadAndWriteInBothFormats) {
+  struct Case {
+    double sinceReferenceDate;
+    const char* xml;
+    double xmlBack;  // XML holds whole seconds, the earlier one for a fraction
+  } cases[] = {
+      {-4165314208, "1869-01-03T08:16:32Z", -4165314208},
+      {6268237811, "2199-08-20T01:10:11Z", 6268237811},
+      {789296400.25, "2026-01-05T09:00:00Z", 789296400},
+      {-1.5, "2000-12-31T23:59:58Z", -2},
+      {-0.25, "2000-12-31T23:59:59Z", -1},
+      {0, "2001-01-01T00:00:00Z", 0},
+      {-2147483649.0, "1932-12-13T20:45:51Z", -2147483649.0},
+      {2147483648.0, "2069-01-19T03:14:08Z", 2147483648.0},
+      // Year 1, year 0 (a leap year) and the one before, and the first year of five digits.
+      {-63113904000, "0001-01-01T00:00:00Z", -63113904000},
+      {-63113904001, "0000-12-31T23:59:59Z", -63113904001},
+      {-63113904000 - 367 * 86400.0, "-0001-12-31T00:00:00Z", -63113904000 - 367 * 86400.0},
+      {252423993600, "10000-01-01T00:00:00Z", 252423993600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xml);
+    PropertyList date = Date(c.sinceReferenceDate);
+    EXPECT_EQ(roundTrip(date, NSPropertyListBinaryFormat_v1_0), date);
+    auto xml = write(date, NSPropertyListXMLFormat_v1_0);
+    ASSERT_TRUE(xml);
+    EXPECT_NE(xml->find(std::string("<date>") + c.xml + "</date>"), std::string::npos) << *xml;
+    EXPECT_EQ(read(*xml), PropertyList(Date(c.xmlBack)));
+  }
+  // Binary holds any double; XML no date beyond a year it can write.
+  for (double far : {std::numeric_limits<double>::infinity(), -1e300, 1e19}) {
+    SCOPED_TRACE(far);
+    EXPECT_EQ(roundTrip(Date(far), NSPropertyListBinaryFormat_v1_0), PropertyList(Date(far)));
+    std::string error;
+    EXPECT_FALSE(write(Date(far), NSPropertyListXMLFormat_v1_0, &error));
+    EXPECT_NE(error.find("date"), std::string::npos) << error;
+  }
+  // Days and times beyond their range carry over, as the platform's calendar does.
+  EXPECT_EQ(read("<plist><date>2000-12-32T23:59:60Z</date></plist>"),
+            PropertyList(Date(86400)));
+}
+
+TEST(PropertyListTest, IntegersHoldSixtyFourBits) {
+  constexpr auto smallest = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    const char* xml;
+    std::int64_t value;
+  } cases[] = {
+      {"-9223372036854775808", smallest},
+      {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+      // Unsigned values beyond are kept as their 64-bit pattern.
+      {"9223372036854775808", smallest},
+      {"18446744073709551615", -1},
+      {"0xFFFFFFFFFFFFFFFF", -1},
+      {"-0x10", -16},
+      {"+5", 5},
+      {"-0", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xml);
+    EXPECT_EQ(read(std::string("<plist><integer>") + c.xml + "</integer></plist>"),
+              PropertyList(c.value));
+  }
+  // Binary integers of 16 bytes hold the same range.
+  auto sixteen = [](std::uint64_t high, std::uint64_t low) {
+    std::string object = "\x14";
+    for (auto half : {high, low}) {
+      for (int i = 7; i >= 0; --i) object += static_cast<char>(half >> (8 * i));
+    }
+    return read(binaryPlist({object}, 1));
+  };
+  EXPECT_EQ(sixteen(0, ~std::uint64_t{0}), PropertyList(-1));
+  EXPECT_EQ(sixteen(~std::uint64_t{0}, std::uint64_t{1} << 63), PropertyList(smallest));
+  EXPECT_FALSE(sixteen(~std::uint64_t{0}, 5));
+  EXPECT_FALSE(sixteen(1, 0));
+  for (auto format : {NSPropertyListXMLFormat_v1_0, NSPropertyListBinaryFormat_v1_0}) {
+    SCOPED_TRACE(format);
+    PropertyList edges = Array{smallest, -1, 0, 255, 256, 65535, 65536, 4294967295, 4294967296,
+                               std::numeric_limits<std::int64_t>::max()};
+    EXPECT_EQ(roundTrip(edges, format), edges);
+  }
+}
+
+// Arrays nested `depth` deep.
+PropertyList nestedValue(int depth) {
+  PropertyList value = Array{};
+  for (int i = 1; i < depth; ++i) value = Array{value};
+  return value;
+}
+
+TEST(PropertyListTest, NestingIsBoundedInEveryWriter) {
+  struct Case {
+    NSPropertyListFormat format;
+    int deepest;
+  } cases[] = {{NSPropertyListBinaryFormat_v1_0, 512}, {NSPropertyListXMLFormat_v1_0, 256}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(roundTrip(nestedValue(c.deepest), c.format), nestedValue(c.deepest));
+    std::string error;
+    EXPECT_FALSE(write(nestedValue(c.deepest + 1), c.format, &error));
+    EXPECT_NE(error.find("nested"), std::string::npos) << error;
+    EXPECT_FALSE(write(Dictionary{{"deep", nestedValue(100000)}}, c.format));
+  }
+  // However deep a value is built, it goes without overflowing the stack, and parts that others
+  // still hold stay whole.
+  PropertyList kept = nestedValue(10);
+  {
+    PropertyList deep = nestedValue(1000000);
+    PropertyList holder = Array{deep, Dictionary{{"kept", kept}}};
+  }
+  EXPECT_EQ(kept, nestedValue(10));
+  EXPECT_TRUE(read(nestedBinary(512, 1)));
 }
 
 TEST(PropertyListTest, OldStyleIsNeverWritten) {
