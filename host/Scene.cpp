@@ -224,11 +224,6 @@ PropertyList propertyList(const json& value, const std::string& path) {
         auto parsed = date.is_string() ? NSISO8601DateFormatter().dateFromString(date.get<std::string>())
                                        : std::nullopt;
         if (!parsed) fail(path + ".date", "must be an ISO 8601 date such as \"2026-12-01T10:00:00Z\"");
-        // What a property list file can hold: 1933-01-01 up to the end of 2069.
-        const double since1970 = parsed->timeIntervalSince1970();
-        if (since1970 < -1167609600.0 || since1970 >= 3155760000.0) {
-          fail(path + ".date", "must lie in the years 1933 to 2069, which user defaults can hold");
-        }
         return PropertyList(*parsed);
       }
       if (value.size() == 1 && value.contains("data")) {

@@ -117,6 +117,10 @@ TEST(SceneReading, DefaultsKeepTheirPropertyListTypes) {
   // Only an object with the one key "date" is a date.
   ASSERT_TRUE(d.at("nested").dictionary());
   EXPECT_EQ(d.at("nested").dictionary()->at("date").integer(), 1);
+  // User defaults hold dates far from today too.
+  Scene far = parsed(R"({"defaults": {"old": {"date": "1869-01-03T08:16:32Z"}, "late": {"date": "2199-08-20T01:10:11Z"}}})");
+  EXPECT_EQ(far.defaults.at("old").date()->timeIntervalSince1970(), -3187007008.0);
+  EXPECT_EQ(far.defaults.at("late").date()->timeIntervalSince1970(), 7246545011.0);
 }
 
 TEST(SceneReading, ADomainWhoseOneKeyIsDateIsNoDate) {
@@ -244,8 +248,6 @@ const Malformed kMalformed[] = {
          {"url": "https://a/", "icon": {"color": "red"}}]}}]})",
      "browsers[0].stores.safari11[0].icon.color", "\"red\""},
     {"bad date", R"({"defaults": {"since": {"date": "yesterday"}}})", "defaults.since.date", "ISO 8601"},
-    {"date a property list cannot hold", R"({"defaults": {"since": {"date": "2100-01-01T00:00:00Z"}}})",
-     "defaults.since.date", "1933 to 2069"},
     {"bad base64", R"({"defaults": {"blob": {"data": "AAE"}}})", "defaults.blob.data", "base64"},
     {"base64 padding inside", R"({"defaults": {"blob": {"data": "AA==AAEC"}}})", "defaults.blob.data", "base64"},
     {"base64 letter outside its alphabet", R"({"defaults": {"blob": {"data": "AA*C"}}})", "defaults.blob.data",
