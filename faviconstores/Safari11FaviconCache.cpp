@@ -1,7 +1,5 @@
 #include "faviconstores/Safari11FaviconCache.h"
 
-#include <unicode/utf8.h>
-
 #include <cctype>
 #include <cstdio>
 #include <limits>
@@ -11,6 +9,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSPathUtilities.h"
 #include "platform/foundation/ProcessWide.h"
+#include "platform/foundation/UTF8Repair.h"
 
 namespace {
 
@@ -18,18 +17,6 @@ namespace {
 const std::string missMarker;
 
 std::optional<std::string> textOfColumn0(SQLiteStatement& row) { return row.columnText(0); }
-
-bool isValidUTF8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int64_t>(text.size());
-  std::int64_t i = 0;
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "host/Host.h"
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,8 @@
 
 #include "host/BundleLocation.h"
 #include "host/MacBuilding.h"
+#include "host/OutputFolder.h"
+#include "host/PreferenceKeys.h"
 #include "host/Scene.h"
 #include "host/Snapshot.h"
 #include "host/Timeline.h"
@@ -40,13 +43,9 @@ std::string summary(const SceneWorld& world) {
 }
 
 int runScene(const Scene& scene, double until, const std::filesystem::path& out) {
-  std::error_code error;
   const auto disk = out / "disk";
-  // The disk of an earlier run in the same folder would leak its state into this one.
-  std::filesystem::remove_all(disk, error);
-  std::filesystem::create_directories(disk, error);
-  if (error) {
-    complain(disk.string() + ": cannot be made (" + error.message() + ")");
+  if (auto failure = clearEarlierRun(out); !failure.empty()) {
+    complain(failure);
     return kExitHostFailed;
   }
 
@@ -94,16 +93,29 @@ int runHost(int argc, const char* const* argv) {
   std::string scenePath;
   std::string out = "out";
   std::optional<double> until;
+  std::optional<long long> logVerbosity;
   app.add_option("scene", scenePath, "The scene (JSON); the shipped default scene when omitted");
   app.add_option("--out", out, "The output folder: the Mac's disk and the snapshots")->capture_default_str();
   app.add_option("--until", until, "Seconds on the simulated clock to run, instead of the scene's own");
+  app.add_option("--log-verbosity", logVerbosity,
+                 "The application's logVerbosity user default at the start, instead of the scene's "
+                 "(0 nothing, 1 a line per refresh step, 2 and 3 also each tab and bookmark)");
+  app.set_version_flag("--version", TLW_VERSION);
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? kExitSceneRan : kExitBadScene;
+    complain(std::string(e.what()) + " (see --help)");
+    return kExitBadScene;
   }
-  if (until && !(*until >= 0)) {
-    complain("--until: must be a number of seconds, 0 or more");
+  if (until && !(*until >= 0 && *until <= kLongestRun)) {
+    complain("--until: must be a number of seconds from 0 to " + std::to_string(static_cast<long>(kLongestRun)) +
+             " (one day), not " + fmt::format("{}", *until));
     return kExitBadScene;
   }
 
@@ -113,7 +125,8 @@ int runHost(int argc, const char* const* argv) {
     complain(failure->text());
     return kExitBadScene;
   }
-  const Scene& scene = std::get<Scene>(result);
+  Scene& scene = std::get<Scene>(result);
+  if (logVerbosity) scene.defaults.insert_or_assign("logVerbosity", PropertyList(*logVerbosity));
   // A control the application does not have is a mistake in the scene, like a window that is not there.
   const auto interfaceFile = applicationBundle() / "Contents/Resources/Main.storyboard";
   std::ifstream interfaceIn(interfaceFile, std::ios::binary);
@@ -128,6 +141,8 @@ int runHost(int argc, const char* const* argv) {
     complain(failure->text());
     return kExitBadScene;
   }
+  // The domain may hold anything; a key the application never reads is most often misspelt.
+  for (const auto& note : unreadPreferenceNotes(scene)) complain("note: " + note);
   return runScene(scene, until.value_or(scene.until), out);
 }
 

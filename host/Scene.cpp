@@ -1,6 +1,9 @@
 #include "host/Scene.h"
 
+#include <nettle/base64.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -28,6 +31,39 @@ struct Failure {
 
 std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+// Every field name an object of a scene may have, whichever object it is.
+bool isFieldName(const std::string& name) {
+  static const std::set<std::string, std::less<>> names = {
+      "accessibilityTrusted", "at", "browsers", "bundleIdentifier", "button", "by", "clock", "color",
+      "control", "defaults", "do", "favorites", "favoritesBar", "file", "frame", "frontmost",
+      "fullScreen", "help", "icon", "index", "key", "label", "languages", "letter", "mac", "name", "os",
+      "pinned", "point", "running", "safari10", "safari11", "safariLocalizations", "screens",
+      "scripting", "scrollAreas", "selected", "size", "stores", "tab", "tabBar", "tabs", "timeline",
+      "title", "to", "until", "url", "value", "version", "window", "windows"};
+  return names.count(name) > 0;
+}
+
+// Why a file cannot be opened, in the words a reader expects; `openError` is errno as the failed
+// open left it.
+std::string unreadable(const std::filesystem::path& file, int openError) {
+  std::error_code error;
+  const auto status = std::filesystem::status(file, error);
+  if (status.type() == std::filesystem::file_type::not_found) return "no such file";
+  if (status.type() == std::filesystem::file_type::directory) return "is a folder";
+  const int reason = openError ? openError : error.value();
+  if (reason == EACCES || reason == EPERM) return "permission denied";
+  std::string message = std::generic_category().message(reason ? reason : EIO);
+  if (!message.empty()) message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+  return message;
+}
+
+// What a value is, for a message that says what it got: short JSON text.
+std::string got(const json& value) {
+  std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+  if (text.size() > 40) text = text.substr(0, 37) + "...";
+  return text;
+}
+
 // One JSON object whose fields are taken one by one; what is left over is unknown.
 class Fields {
  public:
@@ -42,7 +78,7 @@ class Fields {
   }
   const json& require(const std::string& key) {
     const json* value = get(key);
-    if (!value) fail(path(key), "is missing");
+    if (!value) fail(path(key), "is missing" + unknownBeside());
     return *value;
   }
   bool has(const std::string& key) const { return value_.contains(key); }
@@ -57,6 +93,18 @@ class Fields {
   }
 
  private:
+  // A field that is missing is most often misspelt: name the ones beside it that no object of a
+  // scene has, so "tilte" is seen for what it is.
+  std::string unknownBeside() const {
+    std::string names;
+    for (auto it = value_.begin(); it != value_.end(); ++it) {
+      if (used_.count(it.key()) || isFieldName(it.key())) continue;
+      names += (names.empty() ? "" : ", ") + inQuotes(it.key());
+    }
+    if (names.empty()) return "";
+    return ", and " + names + (names.find(',') == std::string::npos ? " is not a known field" : " are not known fields");
+  }
+
   const json& value_;
   std::string path_;
   std::set<std::string> used_;
@@ -76,16 +124,19 @@ double number(const json& value, const std::string& path) {
   return value.get<double>();
 }
 
-double nonNegative(const json& value, const std::string& path) {
+// A time on the simulated clock: 0 up to the largest a run may last.
+double seconds(const json& value, const std::string& path) {
   double n = number(value, path);
   if (n < 0) fail(path, "must not be negative");
+  if (!(n <= kLongestRun)) fail(path, "must be at most " + std::to_string(static_cast<long>(kLongestRun)) +
+                                          " seconds (one day), not " + got(value));
   return n;
 }
 
 std::size_t count(const json& value, const std::string& path) {
   if (!value.is_number_integer() || (value.is_number_integer() && !value.is_number_unsigned() &&
                                      value.get<std::int64_t>() < 0)) {
-    fail(path, "must be a whole number of 0 or more");
+    fail(path, "must be a whole number of 0 or more, not " + got(value));
   }
   return value.get<std::size_t>();
 }
@@ -132,40 +183,16 @@ CGSize size(const json& value, const std::string& path) {
 }
 
 std::optional<std::vector<std::uint8_t>> base64(std::string_view text) {
-  auto sextet = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  std::string clean;
-  for (char c : text) {
-    if (c != '\n' && c != '\r' && c != ' ') clean += c;
+  // nettle skips white space (line breaks included) and checks the padding.
+  base64_decode_ctx context;
+  base64_decode_init(&context);
+  std::vector<std::uint8_t> bytes(BASE64_DECODE_LENGTH(text.size()));
+  std::size_t length = bytes.size();
+  if (!base64_decode_update(&context, &length, bytes.data(), text.size(), text.data()) ||
+      !base64_decode_final(&context)) {
+    return std::nullopt;
   }
-  if (clean.size() % 4 != 0) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  for (std::size_t i = 0; i < clean.size(); i += 4) {
-    int padding = 0;
-    std::uint32_t group = 0;
-    for (std::size_t j = 0; j < 4; ++j) {
-      char c = clean[i + j];
-      if (c == '=') {
-        // Padding only at the very end, in the last two places.
-        if (i + 4 != clean.size() || j < 2) return std::nullopt;
-        ++padding;
-        group <<= 6;
-        continue;
-      }
-      int v = sextet(c);
-      if (v < 0 || padding > 0) return std::nullopt;
-      group = (group << 6) | static_cast<std::uint32_t>(v);
-    }
-    bytes.push_back(static_cast<std::uint8_t>(group >> 16));
-    if (padding < 2) bytes.push_back(static_cast<std::uint8_t>(group >> 8));
-    if (padding < 1) bytes.push_back(static_cast<std::uint8_t>(group));
-  }
+  bytes.resize(length);
   return bytes;
 }
 
@@ -229,9 +256,84 @@ sim::SafariScripting scripting(const json& value, const std::string& path) {
   fail(path, "must be \"ok\", \"fail\" or \"timeout\", not " + inQuotes(name));
 }
 
+// A key as `key` takes it: modifiers joined by "+", then one printable character or a key's name.
+bool isKey(std::string_view key) {
+  static const std::set<std::string, std::less<>> modifiers = {"cmd", "shift", "option", "control"};
+  static const std::set<std::string, std::less<>> named = {
+      "return", "tab",  "space", "delete", "escape", "left", "right", "up",  "down", "home",
+      "end",    "pageUp", "pageDown", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12"};
+  std::set<std::string_view> used;
+  // The last "+" separates modifiers from the key, so "cmd++" is Command with "+".
+  while (key.size() > 1) {
+    const auto plus = key.find('+');
+    if (plus == std::string_view::npos || plus == 0) break;
+    const auto modifier = key.substr(0, plus);
+    if (!modifiers.count(modifier) || !used.insert(modifier).second) return false;
+    key.remove_prefix(plus + 1);
+  }
+  if (key.size() == 1) return key[0] > ' ' && key[0] < 0x7f;
+  return named.count(key) > 0;
+}
+
 bool isColor(const std::string& color) {
   if ((color.size() != 4 && color.size() != 7) || color[0] != '#') return false;
   return std::all_of(color.begin() + 1, color.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+// Parses JSON with its nesting bounded, so no reader recursing over it can run out of stack, and
+// with the field being read known, so a number too large for a double is reported where it is.
+json parseBounded(const std::string& text) {
+  struct Level {
+    bool array = false;
+    std::string key;  // the member being read; empty between members
+    std::size_t index = 0;
+  };
+  std::vector<Level> levels;
+  // The path up to `depth` levels: deep enough to name the field, short enough to read.
+  auto where = [&](std::size_t depth = std::numeric_limits<std::size_t>::max()) {
+    std::string path;
+    for (const auto& level : levels) {
+      if (depth-- == 0) break;
+      if (level.array) path += "[" + std::to_string(level.index) + "]";
+      else if (level.key.empty()) break;
+      else path += (path.empty() ? "" : ".") + level.key;
+    }
+    return path;
+  };
+  auto done = [&] {
+    if (levels.empty()) return;
+    if (levels.back().array) ++levels.back().index;
+    else levels.back().key.clear();
+  };
+  auto track = [&](int, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start:
+      case json::parse_event_t::array_start:
+        if (levels.size() >= kDeepestNesting) {
+          fail(where(3), "nests deeper than " + std::to_string(kDeepestNesting) + " arrays and objects");
+        }
+        levels.push_back({event == json::parse_event_t::array_start, {}, 0});
+        break;
+      case json::parse_event_t::key:
+        levels.back().key = parsed.get<std::string>();
+        break;
+      case json::parse_event_t::object_end:
+      case json::parse_event_t::array_end:
+        levels.pop_back();
+        done();
+        break;
+      case json::parse_event_t::value:
+        done();
+        break;
+    }
+    return true;
+  };
+  try {
+    return json::parse(text, track);
+  } catch (const json::out_of_range&) {
+    // The only range the parser checks is a double's.
+    fail(where(), "must be a number a double can hold");
+  }
 }
 
 class SceneReader {
@@ -272,7 +374,7 @@ class SceneReader {
                                   [](const SceneBrowser& b) { return b.running; });
       scene.frontmost = running != scene.browsers.end() ? running->bundleIdentifier : kFinderBundleIdentifier;
     }
-    if (const json* until = fields.get("until")) scene.until = nonNegative(*until, "until");
+    if (const json* until = fields.get("until")) scene.until = seconds(*until, "until");
     if (const json* timeline = fields.get("timeline")) {
       arrayAt(*timeline, "timeline");
       for (std::size_t i = 0; i < timeline->size(); ++i) {
@@ -432,11 +534,12 @@ class SceneReader {
       icon.file = nonEmptyText(*file, fields.path("file"));
       std::filesystem::path location = *icon.file;
       if (location.is_relative()) location = file_.parent_path() / location;
+      errno = 0;
       std::ifstream in(location, std::ios::binary);
+      const int openError = errno;
       std::error_code error;
-      if (!in || std::filesystem::is_directory(location, error)) {
-        fail(fields.path("file"), "no file at " + location.string());
-      }
+      if (std::filesystem::is_directory(location, error)) fail(fields.path("file"), location.string() + " is a folder");
+      if (!in) fail(fields.path("file"), location.string() + " cannot be read (" + unreadable(location, openError) + ")");
       icon.bytes.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     if (const json* color = fields.get("color")) {
@@ -524,7 +627,7 @@ class SceneReader {
     SceneAction action;
     action.field = path;
     Fields fields(value, path);
-    action.at = nonNegative(fields.require("at"), fields.path("at"));
+    action.at = seconds(fields.require("at"), fields.path("at"));
     std::string name = text(fields.require("do"), fields.path("do"));
     auto kind = kinds.find(name);
     if (kind == kinds.end()) fail(fields.path("do"), inQuotes(name) + " is no timeline action");
@@ -642,6 +745,12 @@ class SceneReader {
         break;
       case ActionKind::key:
         action.key = nonEmptyText(fields.require("key"), fields.path("key"));
+        if (!isKey(action.key)) {
+          fail(fields.path("key"), inQuotes(action.key) +
+                                       " is no key: give one character such as \"t\", or one of return, tab, space, "
+                                       "delete, escape, left, right, up, down, home, end, pageUp, pageDown, f1 to f12, "
+                                       "each optionally after cmd+, shift+, option+ or control+");
+        }
         break;
       case ActionKind::setDefault: {
         action.key = nonEmptyText(fields.require("key"), fields.path("key"));
@@ -838,8 +947,15 @@ void collectControlNames(const json& value, std::set<std::string>& names) {
 }  // namespace
 
 std::optional<std::set<std::string>> interfaceControlNames(const std::string& interfaceText) {
-  json root = json::parse(interfaceText, nullptr, false);
-  if (root.is_discarded() || !root.is_object()) return std::nullopt;
+  json root;
+  try {
+    root = parseBounded(interfaceText);
+  } catch (const json::exception&) {
+    return std::nullopt;
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+  if (!root.is_object()) return std::nullopt;
   std::set<std::string> names;
   collectControlNames(root, names);
   return names;
@@ -858,12 +974,14 @@ std::optional<SceneError> checkControlNames(const Scene& scene, const std::set<s
 SceneResult parseScene(const std::string& text, const std::filesystem::path& file) {
   json root;
   try {
-    root = json::parse(text);
+    root = parseBounded(text);
   } catch (const json::parse_error& error) {
     // The library's message names the line and column; its own prefix is of no use here.
     std::string message = error.what();
     if (auto end = message.find("] "); end != std::string::npos) message = message.substr(end + 2);
     return SceneError{file.string(), "", "not valid JSON: " + message};
+  } catch (const Failure& failure) {
+    return SceneError{file.string(), failure.field.empty() ? "(scene)" : failure.field, failure.message};
   }
   try {
     return SceneReader(file).read(root);
@@ -873,11 +991,11 @@ SceneResult parseScene(const std::string& text, const std::filesystem::path& fil
 }
 
 SceneResult readScene(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
   std::error_code error;
-  if (!in || std::filesystem::is_directory(file, error)) {
-    return SceneError{file.string(), "", "cannot be read"};
-  }
+  if (std::filesystem::is_directory(file, error)) return SceneError{file.string(), "", "cannot be read (is a folder)"};
+  errno = 0;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return SceneError{file.string(), "", "cannot be read (" + unreadable(file, errno) + ")"};
   std::ostringstream content;
   content << in.rdbuf();
   return parseScene(content.str(), file);

@@ -24,6 +24,12 @@ namespace host {
 inline constexpr const char* kFinderBundleIdentifier = "com.apple.finder";
 inline constexpr const char* kApplicationBundleIdentifier = "com.tablanternworks.Tablanternworks";
 
+// The longest a run may last, in seconds on the simulated clock (one day): times in a scene and
+// on the command line go up to it.
+inline constexpr double kLongestRun = 86400;
+// How deep arrays and objects may nest in a scene; the reader recurses over them.
+inline constexpr std::size_t kDeepestNesting = 100;
+
 // A store icon: made by the host (a coloured square with a letter) or the bytes of a file.
 struct SceneIcon {
   std::string color = "#888888";  // "#rgb" or "#rrggbb"

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <fstream>
 
+#include "host/OutputFolder.h"
 #include "platform/appkit/NSApplication.h"
 #include "platform/appkit/NSImageView.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/NSImage.h"
+#include "platform/sim/Applications.h"
 #include "platform/sim/Safari.h"
 #include "platform/sim/WindowServer.h"
 
@@ -37,21 +39,52 @@ void collectImageViews(const std::shared_ptr<NSView>& view, std::vector<std::sha
   for (const auto& subview : view->subviews()) collectImageViews(subview, out);
 }
 
-// Which bar an icon belongs to: the one holding its middle, else the one nearest to it.
-std::string containerOf(const SceneWorld& world, const CGRect& frame) {
+struct Placement {
+  std::string container;
+  std::optional<std::size_t> window;
+  std::optional<std::size_t> item;
+};
+
+// Which bar an icon belongs to: the one holding its middle, else the one nearest to it; and the
+// tab or button there that holds its middle. Windows are counted as the snapshot lists them.
+Placement placementOf(const SceneWorld& world, const CGRect& frame) {
   const CGPoint centre = middle(frame);
   double nearestTab = INFINITY, nearestBookmark = INFINITY;
+  std::size_t listed = 0;
+  auto itemHolding = [&](const auto& items) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (CGRectContainsPoint(items[i].frame, centre)) return i;
+    }
+    return std::nullopt;
+  };
   for (auto* safari : world.mac.service<sim::Browsers>().all()) {
     for (const auto& window : safari->windows()) {
       auto layout = safari->layout(window.id);
       if (!layout) continue;
-      if (CGRectContainsPoint(layout->tabBar, centre)) return "tab";
-      if (CGRectContainsPoint(layout->favoritesBar, centre)) return "bookmark";
+      const std::size_t index = listed++;
+      if (CGRectContainsPoint(layout->tabBar, centre)) {
+        auto tab = itemHolding(layout->tabs);
+        return {"tab", tab ? std::optional(index) : std::nullopt, tab};
+      }
+      if (CGRectContainsPoint(layout->favoritesBar, centre)) {
+        auto button = itemHolding(layout->favoriteButtons);
+        return {"bookmark", button ? std::optional(index) : std::nullopt, button};
+      }
       nearestTab = std::min(nearestTab, std::abs(middle(layout->tabBar).y - centre.y));
       nearestBookmark = std::min(nearestBookmark, std::abs(middle(layout->favoritesBar).y - centre.y));
     }
   }
-  return nearestBookmark < nearestTab ? "bookmark" : "tab";
+  return {nearestBookmark < nearestTab ? "bookmark" : "tab", std::nullopt, std::nullopt};
+}
+
+// The frontmost application and whether it is active; null when none is in front.
+json frontmostJSON(const SceneWorld& world) {
+  auto& applications = world.mac.service<sim::Applications>();
+  const auto pid = applications.frontmost();
+  if (!pid) return nullptr;
+  auto process = world.mac.processes().find(*pid);
+  json bundleIdentifier = process && !process->bundleIdentifier.empty() ? json(process->bundleIdentifier) : json(nullptr);
+  return {{"bundleIdentifier", bundleIdentifier}, {"active", applications.isActive(*pid)}};
 }
 
 std::string normalPath(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
@@ -120,7 +153,10 @@ std::vector<OverlayIcon> overlayIcons(const SceneWorld& world) {
       if (hiddenUpTo(view)) continue;
       OverlayIcon icon;
       icon.frame = window->convertRectToScreen(view->convertRectToView(view->bounds(), nullptr));
-      icon.container = containerOf(world, icon.frame);
+      auto placement = placementOf(world, icon.frame);
+      icon.container = std::move(placement.container);
+      icon.window = placement.window;
+      icon.item = placement.item;
       if (const StoredIcon* stored = storedIconOf(world, *view->image())) {
         icon.source = stored->source;
         icon.urls = stored->urls;
@@ -153,12 +189,16 @@ json snapshotJSON(const SceneWorld& world) {
 
   json icons = json::array();
   for (const auto& icon : overlayIcons(world)) {
+    auto index = [](const std::optional<std::size_t>& i) { return i ? json(*i) : json(nullptr); };
     icons.push_back({{"container", icon.container},
+                     {"window", index(icon.window)},
+                     {icon.container == "tab" ? "tab" : "button", index(icon.item)},
                      {"frame", rectJSON(icon.frame)},
                      {"source", icon.source ? json(*icon.source) : json(nullptr)},
                      {"urls", icon.urls}});
   }
   return {{"time", world.mac.mainRunLoop().now()},
+          {"frontmost", frontmostJSON(world)},
           {"screens", screens},
           {"windows", windows},
           {"safari", safari},
@@ -204,6 +244,9 @@ std::string formatJSON(const json& value) {
 }
 
 std::string writeSnapshot(const SceneWorld& world, const std::filesystem::path& folder, const std::string& name) {
+  for (const char* extension : {".png", ".json"}) {
+    if (auto failure = recordWritten(folder, name + extension); !failure.empty()) return failure;
+  }
   const auto png = folder / (name + ".png");
   if (!world.mac.service<sim::WindowServer>().renderPNG(png.string())) return png.string() + ": cannot be written";
   const auto file = folder / (name + ".json");

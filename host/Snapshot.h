@@ -16,6 +16,10 @@ namespace host {
 
 struct OverlayIcon {
   std::string container;  // "tab" or "bookmark"
+  // What it sits on, as the snapshot lists them: the index into its `safari` windows and the
+  // tab's (or Favorites button's) index in that window's bar; nothing when it sits on none.
+  std::optional<std::size_t> window;
+  std::optional<std::size_t> item;
   CGRect frame;           // screen coordinates
   std::optional<std::string> source;
   std::vector<std::string> urls;

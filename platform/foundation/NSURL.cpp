@@ -1,10 +1,11 @@
 #include "platform/foundation/NSURL.h"
 
-#include <unicode/ustring.h>
 #include <uriparser/Uri.h>
 
 #include <algorithm>
 #include <cctype>
+
+#include "platform/foundation/UTF8Repair.h"
 
 namespace {
 
@@ -27,33 +28,14 @@ std::string_view textOf(const UriTextRangeA& range) {
   return {range.first, static_cast<std::size_t>(range.afterLast - range.first)};
 }
 
-bool isValidUTF8(std::string_view bytes) {
-  UErrorCode error = U_ZERO_ERROR;
-  int32_t length = 0;
-  u_strFromUTF8(nullptr, 0, &length, bytes.data(), static_cast<int32_t>(bytes.size()), &error);
-  return error == U_BUFFER_OVERFLOW_ERROR || error == U_STRING_NOT_TERMINATED_WARNING ||
-         U_SUCCESS(error);
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
-}
-
 // The parser has already checked every "%" for its two hexadecimal digits. Decoded bytes that are
 // no UTF-8 give nothing, as the platform's decoding does.
 std::optional<std::string> percentDecoded(std::string_view text) {
-  std::string result;
-  result.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      result += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-      i += 2;
-    } else {
-      result += text[i];
-    }
-  }
+  // Parsed text holds no NUL, so the terminator std::string keeps ends uriparser's scan; a "%00"
+  // it decodes stays inside the returned length.
+  std::string result(text);
+  const char* end = uriUnescapeInPlaceExA(result.data(), URI_FALSE, URI_BR_DONT_TOUCH);
+  result.resize(static_cast<std::size_t>(end - result.data()));
   if (!isValidUTF8(result)) return std::nullopt;
   return result;
 }
@@ -89,7 +71,8 @@ std::shared_ptr<NSURL> NSURL::URLWithString(std::string_view text) {
   }
   if (url->isFileURL()) {
     std::string path;
-    if (uri.absolutePath || uri.hostText.first) path = "/";
+    // An authority with nothing after it ("file://localhost") has the empty path.
+    if (uri.absolutePath || (uri.hostText.first && uri.pathHead)) path = "/";
     bool first = true;
     for (const UriPathSegmentA* segment = uri.pathHead; segment; segment = segment->next) {
       if (!first) path += '/';
@@ -105,6 +88,8 @@ std::shared_ptr<NSURL> NSURL::URLWithString(std::string_view text) {
 std::shared_ptr<NSURL> NSURL::fileURLWithPath(std::string_view path, bool isDirectory) {
   std::string absolute = path.starts_with('/') ? std::string(path) : "/" + std::string(path);
   if (isDirectory && !absolute.ends_with('/')) absolute += '/';
+  // Made as no folder, the path loses its final "/" (the root stays what it is).
+  if (!isDirectory && absolute.size() > 1 && absolute.ends_with('/')) absolute.pop_back();
   return URLWithString("file://" + addingPercentEncoding(absolute, pathAllowedCharacters));
 }
 

@@ -12,8 +12,9 @@ class NSURL {
   // `NSURL(string:)`: nothing when the text is no valid URI reference (no percent-encoding of
   // illegal characters is done) or is empty. The URL keeps the text exactly as given.
   static std::shared_ptr<NSURL> URLWithString(std::string_view text);
-  // `fileURLWithPath:isDirectory:`: percent-encoded, a trailing "/" for a folder. A relative path
-  // is taken from "/", the working folder of an application the system launched.
+  // `fileURLWithPath:isDirectory:`: percent-encoded, a trailing "/" added for a folder and the
+  // path's final "/" dropped for anything else ("/" itself stays). A relative path is taken from
+  // "/", the working folder of an application the system launched.
   static std::shared_ptr<NSURL> fileURLWithPath(std::string_view path, bool isDirectory);
 
   const std::string& absoluteString() const { return text_; }
@@ -22,8 +23,9 @@ class NSURL {
   // The percent-decoded host of a URL with an authority ("[::1]" gives "::1", letter case kept);
   // nothing when there is no authority or its host is empty.
   const std::optional<std::string>& host() const { return host_; }
-  // The percent-decoded path of a file URL, without a trailing "/" ("/" itself stays); nothing
-  // for any other URL.
+  // The percent-decoded path of a file URL, without a trailing "/" ("/" itself stays); the empty
+  // text when an authority has no path after it ("file://localhost", "file://"); nothing for any
+  // other URL.
   const std::optional<std::string>& path() const { return path_; }
   bool isFileURL() const;
 

@@ -262,3 +262,11 @@ std::size_t NSUserDefaults::readCount(std::string_view key) const {
   auto it = reads_.find(key);
   return it == reads_.end() ? 0 : it->second;
 }
+
+std::vector<std::string> NSUserDefaults::keysRead() const {
+  std::vector<std::string> keys;
+  for (const auto& [key, count] : reads_) {
+    if (count > 0) keys.push_back(key);
+  }
+  return keys;
+}

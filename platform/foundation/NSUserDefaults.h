@@ -52,6 +52,8 @@ class NSUserDefaults {
 
   // For tests: how often `key` was read by any of the reads above in this run.
   std::size_t readCount(std::string_view key) const;
+  // For tests: every key read in this run, in order of the keys.
+  std::vector<std::string> keysRead() const;
 
   // The macOS path of the standard domain's file.
   const std::string& persistentDomainPath() const { return path_; }

@@ -1,5 +1,6 @@
 #include "platform/foundation/OldStylePropertyList.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -10,15 +11,42 @@ namespace {
 // Deeper nesting than any real file has is taken as damage, and keeps the recursion bounded.
 constexpr int maximumDepth = 512;
 
+// Octal escapes name a byte of the NeXTSTEP encoding, whose lower half is ASCII. ICU has no
+// converter for it, so its upper half (0x80 to 0xFF) is here. 0xFE and 0xFF are unassigned: the
+// platform's conversion of them fails, and the escape then stands for U+0000.
+constexpr char16_t nextStepUpperHalf[128] = {
+    0x00A0, 0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C7,  // 0x80
+    0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF,  // 0x88
+    0x00D0, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D9,  // 0x90
+    0x00DA, 0x00DB, 0x00DC, 0x00DD, 0x00DE, 0x00B5, 0x00D7, 0x00F7,  // 0x98
+    0x00A9, 0x00A1, 0x00A2, 0x00A3, 0x2044, 0x00A5, 0x0192, 0x00A7,  // 0xA0
+    0x00A4, 0x2019, 0x201C, 0x00AB, 0x2039, 0x203A, 0xFB01, 0xFB02,  // 0xA8
+    0x00AE, 0x2013, 0x2020, 0x2021, 0x00B7, 0x00A6, 0x00B6, 0x2022,  // 0xB0
+    0x201A, 0x201E, 0x201D, 0x00BB, 0x2026, 0x2030, 0x00AC, 0x00BF,  // 0xB8
+    0x00B9, 0x02CB, 0x00B4, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9,  // 0xC0
+    0x00A8, 0x00B2, 0x02DA, 0x00B8, 0x00B3, 0x02DD, 0x02DB, 0x02C7,  // 0xC8
+    0x2014, 0x00B1, 0x00BC, 0x00BD, 0x00BE, 0x00E0, 0x00E1, 0x00E2,  // 0xD0
+    0x00E3, 0x00E4, 0x00E5, 0x00E7, 0x00E8, 0x00E9, 0x00EA, 0x00EB,  // 0xD8
+    0x00EC, 0x00C6, 0x00ED, 0x00AA, 0x00EE, 0x00EF, 0x00F0, 0x00F1,  // 0xE0
+    0x0141, 0x00D8, 0x0152, 0x00BA, 0x00F2, 0x00F3, 0x00F4, 0x00F5,  // 0xE8
+    0x00F6, 0x00E6, 0x00F9, 0x00FA, 0x00FB, 0x0131, 0x00FC, 0x00FD,  // 0xF0
+    0x0142, 0x00F8, 0x0153, 0x00DF, 0x00FE, 0x00FF, 0x0000, 0x0000,  // 0xF8
+};
+
+char16_t fromNextStep(std::uint8_t byte) {
+  return byte < 0x80 ? char16_t{byte} : nextStepUpperHalf[byte - 0x80];
+}
+
 class Reader {
  public:
   explicit Reader(std::u16string_view text) : text_(text) {}
 
   std::optional<PropertyList> readTopLevel() {
-    if (!skipBlanks()) return std::nullopt;
+    skipBlanks();
     if (atEnd()) return PropertyList(PropertyList::Dictionary{});
     auto value = readValue(0);
-    if (!value || !skipBlanks()) return std::nullopt;
+    if (!value) return std::nullopt;
+    skipBlanks();
     if (atEnd()) return value;
     // A string followed by "=" or ";" begins the pairs of a .strings file.
     if (value->string() && (peek() == u'=' || peek() == u';')) {
@@ -39,6 +67,7 @@ class Reader {
   static bool isLineEnd(char16_t c) {
     return c == u'\n' || c == u'\r' || c == u'\u2028' || c == u'\u2029';
   }
+  static bool isQuote(char16_t c) { return c == u'"' || c == u'\''; }
   static bool isUnquotedCharacter(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
            c == u'_' || c == u'$' || c == u'/' || c == u':' || c == u'.' || c == u'-';
@@ -60,8 +89,9 @@ class Reader {
     return -1;
   }
 
-  // Skips blanks and comments; false for a comment that is never closed.
-  bool skipBlanks() {
+  // Skips blanks and comments. A comment that is never closed runs to the end of the text, as the
+  // platform reads it: what comes before it stands or falls on its own.
+  void skipBlanks() {
     while (!atEnd()) {
       char16_t c = peek();
       if (isBlank(c)) {
@@ -70,17 +100,17 @@ class Reader {
         while (!atEnd() && !isLineEnd(peek())) ++position_;
       } else if (c == u'/' && position_ + 1 < text_.size() && text_[position_ + 1] == u'*') {
         auto close = text_.find(u"*/", position_ + 2);
-        if (close == std::u16string_view::npos) return false;
-        position_ = close + 2;
+        position_ = close == std::u16string_view::npos ? text_.size() : close + 2;
       } else {
         break;
       }
     }
-    return true;
   }
 
   std::optional<PropertyList> readValue(int depth) {
-    if (depth > maximumDepth || !skipBlanks() || atEnd()) return std::nullopt;
+    if (depth > maximumDepth) return std::nullopt;
+    skipBlanks();
+    if (atEnd()) return std::nullopt;
     char16_t c = peek();
     if (c == u'{') {
       ++position_;
@@ -102,7 +132,7 @@ class Reader {
   std::optional<std::u16string> readString() {
     if (atEnd()) return std::nullopt;
     char16_t c = peek();
-    if (c == u'"' || c == u'\'') {
+    if (isQuote(c)) {
       ++position_;
       return readQuoted(c);
     }
@@ -138,12 +168,13 @@ class Reader {
         // Characters beyond the first plane come as two escapes, one per surrogate.
         result += unit;
       } else if (escaped >= u'0' && escaped <= u'7') {
-        // Up to three octal digits; values beyond ASCII are taken as Latin-1.
+        // Up to three octal digits make one byte (the platform keeps the low eight bits of
+        // \400 to \777), read in the NeXTSTEP encoding.
         int value = escaped - u'0';
         for (int digits = 1; digits < 3 && !atEnd() && peek() >= u'0' && peek() <= u'7'; ++digits) {
           value = value * 8 + (text_[position_++] - u'0');
         }
-        result += static_cast<char16_t>(value);
+        result += fromNextStep(static_cast<std::uint8_t>(value));
       } else {
         // \" \' \\ and any other character stand for themselves.
         result += escaped;
@@ -155,17 +186,26 @@ class Reader {
   std::optional<PropertyList> readPairs(int depth, bool braced) {
     PropertyList::Dictionary dictionary;
     while (true) {
-      if (!skipBlanks()) return std::nullopt;
-      if (atEnd()) {
-        if (braced) return std::nullopt;
-        break;
-      }
-      if (braced && peek() == u'}') {
-        ++position_;
+      skipBlanks();
+      if (braced) {
+        if (atEnd()) return std::nullopt;
+        if (peek() == u'}') {
+          ++position_;
+          break;
+        }
+      } else if (atEnd() || !(isQuote(peek()) || isUnquotedCharacter(peek()))) {
+        // After a pair of a .strings file the platform keeps what it has read whenever no key
+        // follows: a stray NUL, ";;", a "}" and the like end the file, and so does the end itself.
         break;
       }
       auto key = readString();
-      if (!key || !skipBlanks() || atEnd()) return std::nullopt;
+      if (!key) {
+        // So does a quoted key that is never closed (the first key has been read once already).
+        if (!braced) break;
+        return std::nullopt;
+      }
+      skipBlanks();
+      if (atEnd()) return std::nullopt;
       std::string keyText = unicode_conversion::utf8FromUTF16(*key);
       if (peek() == u';') {
         ++position_;
@@ -175,7 +215,9 @@ class Reader {
       if (peek() != u'=') return std::nullopt;
       ++position_;
       auto value = readValue(depth);
-      if (!value || !skipBlanks() || atEnd() || peek() != u';') return std::nullopt;
+      if (!value) return std::nullopt;
+      skipBlanks();
+      if (atEnd() || peek() != u';') return std::nullopt;
       ++position_;
       dictionary.insert_or_assign(std::move(keyText), std::move(*value));
     }
@@ -184,14 +226,17 @@ class Reader {
 
   std::optional<PropertyList> readArray(int depth) {
     PropertyList::Array array;
-    if (!skipBlanks() || atEnd()) return std::nullopt;
+    skipBlanks();
+    if (atEnd()) return std::nullopt;
     if (peek() == u')') {
       ++position_;
       return PropertyList(std::move(array));
     }
     while (true) {
       auto value = readValue(depth);
-      if (!value || !skipBlanks() || atEnd()) return std::nullopt;
+      if (!value) return std::nullopt;
+      skipBlanks();
+      if (atEnd()) return std::nullopt;
       array.push_back(std::move(*value));
       if (peek() == u')') {
         ++position_;
@@ -199,7 +244,8 @@ class Reader {
       }
       if (peek() != u',') return std::nullopt;
       ++position_;
-      if (!skipBlanks() || atEnd()) return std::nullopt;
+      skipBlanks();
+      if (atEnd()) return std::nullopt;
       if (peek() == u')') {
         ++position_;
         break;

@@ -6,20 +6,17 @@
 #include <cstdint>
 #include <limits>
 
-namespace {
-
 bool isValidUTF8(std::string_view bytes) {
+  // ICU's macro works inline on any index type, so 64-bit lengths are checked whole.
   const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const auto length = static_cast<std::int32_t>(bytes.size());
-  for (std::int32_t i = 0; i < length;) {
+  const auto length = static_cast<std::int64_t>(bytes.size());
+  for (std::int64_t i = 0; i < length;) {
     UChar32 c;
     U8_NEXT(s, i, length, c);
     if (c < 0) return false;
   }
   return true;
 }
-
-}  // namespace
 
 std::string repairedUTF8(std::string_view bytes) {
   // ICU measures text in 32-bit lengths; nothing the system reads comes near 2 GiB (SQLite's own

@@ -8,3 +8,7 @@
 #include <string_view>
 
 std::string repairedUTF8(std::string_view bytes);
+
+// Whether the bytes are UTF-8 as the platform's strict conversion accepts it (none of the invalid
+// sequences above), for any length.
+bool isValidUTF8(std::string_view bytes);

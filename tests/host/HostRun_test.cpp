@@ -5,6 +5,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "host/Host.h"
@@ -161,6 +162,80 @@ TEST_F(HostRunTest, ASceneRunsToItsEndAndLeavesItsSnapshotsAndDisk) {
   EXPECT_TRUE(std::filesystem::exists(out() / "disk/Users/alex/Library/Safari/Favicon Cache/favicons.db"));
 }
 
+TEST_F(HostRunTest, TheOutputFolderShowsOnlyTheLastRun) {
+  const char* first = R"({"until": 2, "timeline": [{"at": 1, "do": "snapshot", "name": "a"},
+                                                   {"at": 1, "do": "snapshot", "name": "b.c"}]})";
+  ASSERT_EQ(run(first).status, 0);
+  ASSERT_TRUE(std::filesystem::exists(out() / "b.c.json"));
+  // The user's own files, some named as snapshots are; one left on the Mac's disk.
+  for (const char* name : {"notes.txt", "mine.png", "mine.json"}) std::ofstream(out() / name) << "mine";
+  std::ofstream(out() / "disk" / "left.txt") << "left";
+  // A listed name outside the folder or not a snapshot's is never followed.
+  std::ofstream(out() / ".tablanternworks-files", std::ios::app) << "notes.txt\n../outside.png\n";
+  std::ofstream(out().parent_path() / "outside.png") << "outside";
+
+  HostOutput second = run(R"({"until": 2, "timeline": [{"at": 1, "do": "snapshot", "name": "z"}]})");
+  ASSERT_EQ(second.status, 0) << second.standardError;
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(out())) left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{".tablanternworks-files", "disk", "mine.json", "mine.png", "notes.txt",
+                                         "z.json", "z.png"}));
+  EXPECT_FALSE(std::filesystem::exists(out() / "disk" / "left.txt"));
+  EXPECT_TRUE(std::filesystem::exists(out().parent_path() / "outside.png"));
+
+  // A scene that cannot be read leaves the folder as it was.
+  EXPECT_EQ(run(R"({"untill": 2})").status, 2);
+  EXPECT_TRUE(std::filesystem::exists(out() / "z.png"));
+}
+
+TEST_F(HostRunTest, ASnapshotSaysWhichApplicationIsInFront) {
+  HostOutput result = run(R"({
+    "browsers": [{"bundleIdentifier": "com.apple.Safari",
+      "stores": {"safari11": [{"url": "https://www.example.com/", "icon": {"color": "#d33"}}]},
+      "windows": [{"frame": [100, 60, 800, 600], "tabs": [{"title": "Example", "url": "https://www.example.com/"}]}]}],
+    "timeline": [{"at": 1, "do": "snapshot", "name": "safari"},
+                 {"at": 2, "do": "activate", "bundleIdentifier": "com.apple.finder"},
+                 {"at": 3, "do": "snapshot", "name": "finder"}],
+    "until": 4})");
+  ASSERT_EQ(result.status, 0) << result.standardError;
+  json safari = snapshot("safari");
+  EXPECT_EQ(safari["frontmost"], json::parse(R"({"bundleIdentifier": "com.apple.Safari", "active": true})"));
+  ASSERT_FALSE(safari["icons"].empty());
+  EXPECT_EQ(safari["icons"][0]["window"], 0);
+  EXPECT_EQ(safari["icons"][0]["tab"], 0);
+  // With Finder in front the icons are gone, and the snapshot says why.
+  json finder = snapshot("finder");
+  EXPECT_EQ(finder["frontmost"], json::parse(R"({"bundleIdentifier": "com.apple.finder", "active": true})"));
+  EXPECT_TRUE(finder["icons"].empty());
+}
+
+TEST_F(HostRunTest, AKeyTheApplicationNeverReadsIsWrittenAndNoted) {
+  HostOutput result = run(R"({"timeline": [{"at": 1, "do": "setDefault", "key": "bookmarkFaviconEnabled", "value": true}],
+                              "until": 2})");
+  EXPECT_EQ(result.status, 0) << result.standardError;
+  EXPECT_TRUE(result.standardError.starts_with(
+      "tablanternworks: note: " + (out().parent_path() / "scene.json").string() +
+      ": timeline[0].key: \"bookmarkFaviconEnabled\" is no key the application reads (did you mean "
+      "\"bookmarkFaviconsEnabled\"?); it is written all the same\n"))
+      << result.standardError;
+  std::ifstream in(out() / "disk/Users/alex/Library/Preferences/com.tablanternworks.Tablanternworks.plist",
+                   std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto defaults = NSPropertyListSerialization::propertyListWithData(bytes);
+  ASSERT_TRUE(defaults && defaults->objectForKey("bookmarkFaviconEnabled"));
+  EXPECT_EQ(defaults->objectForKey("bookmarkFaviconEnabled")->boolean(), true);
+}
+
+TEST_F(HostRunTest, TheCommandLineSetsHowMuchTheApplicationLogs) {
+  const std::regex logLine(R"((^|\n)2026-03-01 [0-9:.]+ Tablanternworks\[)");
+  HostOutput quiet = run(kScene, {"--log-verbosity", "0"});
+  EXPECT_EQ(quiet.status, 0) << quiet.standardError;
+  EXPECT_FALSE(std::regex_search(quiet.standardError, logLine)) << quiet.standardError;
+  // The scene's own level otherwise.
+  HostOutput own = run(kScene);
+  EXPECT_TRUE(std::regex_search(own.standardError, logLine)) << own.standardError;
+}
+
 TEST_F(HostRunTest, EveryLineOfTheMacsNotesBeginsWithItsPrefix) {
   // Without the permission the preferences window is shown; its About button opens the panel,
   // whose note holds the credits' line break.
@@ -229,6 +304,64 @@ TEST_F(HostRunTest, TheDefaultSceneShowsSafariOnTheScreen) {
     EXPECT_EQ(pngSize(entry.path()), (std::pair{1440, 900})) << entry.path();
   }
   EXPECT_GT(snapshots, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+struct CommandLine {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* message;  // a part of the one line on standard error
+};
+
+void PrintTo(const CommandLine& c, std::ostream* os) { *os << c.name; }
+
+class HostCommandLineTest : public ::testing::TestWithParam<CommandLine> {};
+
+// The command line's own mistakes read like the program's other messages, and nothing is written.
+TEST_P(HostCommandLineTest, AMistakeEndsWithStatus2AndOnePrefixedLine) {
+  const CommandLine& c = GetParam();
+  testing_support::TemporaryFolder folder;
+  const std::string out = (folder.path() / "out").string();
+  std::vector<std::string> args{"tablanternworks", "--out", out};
+  args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+  std::vector<const char*> argv;
+  for (const auto& a : args) argv.push_back(a.c_str());
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int status = host::runHost(static_cast<int>(argv.size()), argv.data());
+  const std::string standardError = testing::internal::GetCapturedStderr();
+  const std::string standardOutput = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 2);
+  EXPECT_TRUE(standardError.starts_with("tablanternworks: ")) << standardError;
+  EXPECT_NE(standardError.find(c.message), std::string::npos) << standardError;
+  EXPECT_EQ(std::count(standardError.begin(), standardError.end(), '\n'), 1) << standardError;
+  EXPECT_EQ(standardOutput, "");
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostCommandLineTest,
+    ::testing::Values(CommandLine{"UnknownOption", {"--bogus"}, "--bogus"},
+                      CommandLine{"TwoScenes", {"a.json", "b.json"}, "b.json"},
+                      CommandLine{"UntilNotANumber", {"--until", "soon"}, "--until"},
+                      CommandLine{"UntilInfinite", {"--until", "inf"}, "--until: must be a number of seconds from 0 to 86400"},
+                      CommandLine{"UntilNotANumberAtAll", {"--until", "nan"}, "--until: must be"},
+                      CommandLine{"UntilPastTheLongestRun", {"--until", "1e300"}, "not 1e+300"},
+                      CommandLine{"UntilNegative", {"--until", "-1"}, "--until"},
+                      CommandLine{"VerbosityNotAWholeNumber", {"--log-verbosity", "loud"}, "--log-verbosity"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostVersion, PrintsTheVersionAndRunsNothing) {
+  testing_support::TemporaryFolder folder;
+  const std::string out = (folder.path() / "out").string();
+  const char* argv[] = {"tablanternworks", "--version", "--out", out.c_str()};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(host::runHost(4, argv), 0);
+  EXPECT_TRUE(std::regex_match(testing::internal::GetCapturedStdout(), std::regex(R"(\d+\.\d+\.\d+\n)")));
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 }  // namespace

@@ -107,6 +107,10 @@ TEST(SceneReading, DefaultsKeepTheirPropertyListTypes) {
   EXPECT_EQ(d.at("since").date()->timeIntervalSince1970(), 1796119200.0);
   ASSERT_TRUE(d.at("blob").data());
   EXPECT_EQ(*d.at("blob").data(), (NSData{0x00, 0x01, 0x02, 0xff}));
+  // Line breaks and blanks inside base64 are skipped, as property list files write it.
+  Scene wrapped = parsed(R"({"defaults": {"blob": {"data": "AAEC\n/w==\n"}, "none": {"data": ""}}})");
+  EXPECT_EQ(*wrapped.defaults.at("blob").data(), (NSData{0x00, 0x01, 0x02, 0xff}));
+  EXPECT_EQ(*wrapped.defaults.at("none").data(), NSData{});
   ASSERT_TRUE(d.at("list").array());
   EXPECT_EQ(d.at("list").array()->at(0).type(), PropertyList::Type::integer);
   EXPECT_EQ(d.at("list").array()->at(1).type(), PropertyList::Type::string);
@@ -227,7 +231,7 @@ const Malformed kMalformed[] = {
     {"missing icon file",
      R"({"browsers": [{"bundleIdentifier": "com.apple.Safari",
                        "stores": {"safari11": [{"url": "https://a/", "icon": {"file": "icons/none.ico"}}]}}]})",
-     "browsers[0].stores.safari11[0].icon.file", "no file at"},
+     "browsers[0].stores.safari11[0].icon.file", "icons/none.ico cannot be read (no such file)"},
     {"Safari 10 store for the Technology Preview",
      R"({"browsers": [{"bundleIdentifier": "com.apple.SafariTechnologyPreview", "stores": {"safari10": []}}]})",
      "browsers[0].stores.safari10", "no Safari 10 store"},
@@ -243,6 +247,33 @@ const Malformed kMalformed[] = {
     {"date a property list cannot hold", R"({"defaults": {"since": {"date": "2100-01-01T00:00:00Z"}}})",
      "defaults.since.date", "1933 to 2069"},
     {"bad base64", R"({"defaults": {"blob": {"data": "AAE"}}})", "defaults.blob.data", "base64"},
+    {"base64 padding inside", R"({"defaults": {"blob": {"data": "AA==AAEC"}}})", "defaults.blob.data", "base64"},
+    {"base64 letter outside its alphabet", R"({"defaults": {"blob": {"data": "AA*C"}}})", "defaults.blob.data",
+     "base64"},
+    {"number beyond a double", R"({"until": 1e400})", "until", "a number a double can hold"},
+    {"whole number beyond a double", R"({"defaults": {"list": [1, {"big": 1)" "0000000000000000000000000000000"
+     "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+     "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+     "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+     R"(}]}})", "defaults.list[1].big", "a number a double can hold"},
+    {"end past the longest run", R"({"until": 1e300})", "until", "at most 86400 seconds (one day), not 1e+300"},
+    {"action past the longest run", R"({"timeline": [{"at": 86400.5, "do": "grantAccessibility"}]})",
+     "timeline[0].at", "at most 86400 seconds"},
+    {"misspelt required field",
+     R"({"browsers": [{"bundleIdentifier": "com.apple.Safari",
+                       "windows": [{"frame": [0, 0, 800, 600], "tabs": [{"tilte": "a", "url": "https://a/"}]}]}]})",
+     "browsers[0].windows[0].tabs[0].title", "is missing, and \"tilte\" is not a known field"},
+    {"two misspelt fields beside a missing one", R"({"timeline": [{"at": 1, "do": "snapshot", "nmae": "a", "nom": "b"}]})",
+     "timeline[0].name", "is missing, and \"nmae\", \"nom\" are not known fields"},
+    {"negative index", R"({"browsers": [{"bundleIdentifier": "com.apple.Safari", "windows": [{"frame": [0, 0, 8, 6]}]}],
+         "timeline": [{"at": 1, "do": "focusWindow", "window": -1}]})",
+     "timeline[0].window", "must be a whole number of 0 or more, not -1"},
+    {"index with a fraction", R"({"browsers": [{"bundleIdentifier": "com.apple.Safari", "windows": [{"frame": [0, 0, 8, 6]}]}],
+         "timeline": [{"at": 1, "do": "selectTab", "window": 0, "tab": 1.5}]})",
+     "timeline[0].tab", "must be a whole number of 0 or more, not 1.5"},
+    {"index given as text", R"({"browsers": [{"bundleIdentifier": "com.apple.Safari", "windows": [{"frame": [0, 0, 8, 6]}]}],
+         "timeline": [{"at": 1, "do": "focusWindow", "window": "first"}]})",
+     "timeline[0].window", "must be a whole number of 0 or more, not \"first\""},
     {"null default", R"({"defaults": {"gone": null}})", "defaults.gone", "cannot be a user default"},
     {"snapshot name twice",
      R"({"timeline": [{"at": 1, "do": "snapshot", "name": "a"}, {"at": 2, "do": "snapshot", "name": "a"}]})",
@@ -255,6 +286,15 @@ const Malformed kMalformed[] = {
      R"({"timeline": [{"at": 1, "do": "activate", "bundleIdentifier": "com.apple.mail"}]})",
      "timeline[0].bundleIdentifier", "no application of the scene"},
     {"bad OS version", R"({"mac": {"os": "ten"}})", "mac.os", "\"ten\""},
+    {"key that is no key", R"({"timeline": [{"at": 1, "do": "key", "key": "banana"}]})", "timeline[0].key",
+     "\"banana\" is no key: give one character"},
+    {"key after an unknown modifier", R"({"timeline": [{"at": 1, "do": "key", "key": "hyper+t"}]})",
+     "timeline[0].key", "\"hyper+t\" is no key"},
+    {"modifier without a key", R"({"timeline": [{"at": 1, "do": "key", "key": "cmd+"}]})", "timeline[0].key",
+     "is no key"},
+    {"modifier twice", R"({"timeline": [{"at": 1, "do": "key", "key": "cmd+cmd+t"}]})", "timeline[0].key",
+     "is no key"},
+    {"blank as a key", R"({"timeline": [{"at": 1, "do": "key", "key": " "}]})", "timeline[0].key", "is no key"},
     {"control the application does not have",
      R"({"timeline": [{"at": 1, "do": "clickControl", "control": "showAboutPanel:"},
                       {"at": 2, "do": "clickControl", "control": "bookmarkFaviconEnabled"}]})",
@@ -299,6 +339,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedScene, ::testing::ValuesIn(kMalformed),
                            return name;
                          });
 
+TEST(SceneReading, AKeyIsOneCharacterOrANamedKeyAfterItsModifiers) {
+  for (const char* key : {"t", "T", "+", "return", "f12", "pageDown", "cmd+t", "shift+cmd+left", "cmd++"}) {
+    Scene scene = parsed(std::string(R"({"timeline": [{"at": 1, "do": "key", "key": ")") + key + R"("}]})");
+    ASSERT_EQ(scene.timeline.size(), 1u) << key;
+    EXPECT_EQ(scene.timeline[0].key, key);
+  }
+}
+
 TEST(SceneReading, AnIconFileIsFoundBesideTheScene) {
   testing_support::TemporaryFolder folder;
   std::filesystem::create_directories(folder.path() / "icons");
@@ -313,11 +361,55 @@ TEST(SceneReading, AnIconFileIsFoundBesideTheScene) {
   EXPECT_EQ(*entry.icon.bytes, (std::vector<std::uint8_t>{0, 1, 2}));
 }
 
-TEST(SceneReading, AMissingSceneFileEndsWithStatus2) {
-  const char* argv[] = {"tablanternworks", "/nonexistent/scene.json", "--out", "/nonexistent/out"};
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(host::runHost(4, argv), 2);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "tablanternworks: /nonexistent/scene.json: cannot be read\n");
+TEST(SceneReading, ASceneThatCannotBeReadEndsWithStatus2AndSaysWhy) {
+  testing_support::TemporaryFolder folder;
+  const std::string missing = (folder.path() / "nothere.json").string();
+  const std::string aFolder = folder.path().string();
+  for (const auto& [scene, reason] : {std::pair{missing, "no such file"}, std::pair{aFolder, "is a folder"}}) {
+    const std::string out = (folder.path() / "out").string();
+    const char* argv[] = {"tablanternworks", scene.c_str(), "--out", out.c_str()};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host::runHost(4, argv), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tablanternworks: " + scene + ": cannot be read (" + reason + ")\n");
+  }
+}
+
+TEST(SceneReading, AMissingFieldNamesOnlyTheFieldsNoObjectHas) {
+  // "tab" is a field of other actions: beside a missing "to" it is no misspelling.
+  auto result = host::parseScene(R"({"browsers": [{"bundleIdentifier": "com.apple.Safari",
+      "windows": [{"frame": [0, 0, 8, 6]}]}], "timeline": [{"at": 1, "do": "moveTab", "window": 0, "tab": 0}]})",
+                                 "scene.json");
+  ASSERT_TRUE(std::holds_alternative<SceneError>(result));
+  EXPECT_EQ(std::get<SceneError>(result).text(), "scene.json: timeline[0].to: is missing");
+}
+
+// Nesting far beyond any scene's, where a reader recursing over it would overflow its stack.
+TEST(SceneReading, DeepNestingIsAnErrorOfItsField) {
+  const std::size_t depth = 100000;
+  const std::string deep = std::string(depth, '[') + std::string(depth, ']');
+  std::string objects;
+  for (std::size_t i = 0; i < depth; ++i) objects += R"({"a": )";
+  objects += "1" + std::string(depth, '}');
+  struct Case {
+    std::string scene;
+    const char* text;
+  };
+  const Case cases[] = {
+      {R"({"defaults": {"x": )" + deep + "}}", "scene.json: defaults.x[0]: nests deeper than 100 arrays and objects"},
+      {R"({"timeline": [{"at": 1, "do": "setDefault", "key": "k", "value": )" + deep + "}]}",
+       "scene.json: timeline[0].value: nests deeper than 100 arrays and objects"},
+      {R"({"defaults": {"x": )" + objects + "}}", "scene.json: defaults.x.a: nests deeper than 100 arrays and objects"},
+  };
+  for (const auto& c : cases) {
+    auto result = host::parseScene(c.scene, "scene.json");
+    ASSERT_TRUE(std::holds_alternative<SceneError>(result)) << c.text;
+    EXPECT_EQ(std::get<SceneError>(result).text(), c.text);
+  }
+  // Up to the limit a value reads as it is.
+  const std::string allowed = std::string(97, '[') + std::string(97, ']');
+  Scene scene = parsed(R"({"defaults": {"x": )" + allowed + "}}");
+  EXPECT_TRUE(scene.defaults.at("x").array());
 }
 
 TEST(SceneReading, AControlIsNamedByItsActionOrTheKeyPathOfABinding) {
@@ -331,6 +423,12 @@ TEST(SceneReading, AControlIsNamedByItsActionOrTheKeyPathOfABinding) {
   EXPECT_EQ(*names, (std::set<std::string>{"showAboutPanel:", "showAboutPanel", "values.bookmarkFaviconsEnabled",
                                            "bookmarkFaviconsEnabled", "accessibilityAvailable"}));
   EXPECT_FALSE(host::interfaceControlNames("no interface file"));
+}
+
+TEST(SceneReading, AnInterfaceFileNestedTooDeepIsNoInterfaceFile) {
+  const std::string deep = R"({"scenes": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  EXPECT_FALSE(host::interfaceControlNames(deep));
+  EXPECT_FALSE(host::interfaceControlNames(R"({"scenes": [1e400]})"));
 }
 
 TEST(SceneReading, TheShippedDefaultSceneReads) {

@@ -80,15 +80,64 @@ TEST_F(SnapshotIconsTest, EachShownIconViewOfTheOverlayIsReportedWithWhereItsIma
   json icons = host::snapshotJSON(world_)["icons"];
   json expected = json::array();
   expected.push_back({{"container", "tab"},
+                      {"window", 0},
+                      {"tab", 0},
                       {"frame", {108.0, 566.0, 16.0, 16.0}},
                       {"source", world_.icons[0].source},
                       {"urls", {"https://www.example.com/", "https://www.example.com/about"}}});
   expected.push_back({{"container", "bookmark"},
+                      {"window", 0},
+                      {"button", 0},
                       {"frame", {110.0, 589.0, 16.0, 16.0}},
                       {"source", home + "/Library/Safari/WebpageIcons.db"},
                       {"urls", {"http://old.example.org/"}}});
   EXPECT_EQ(icons, expected) << icons.dump(2);
   EXPECT_TRUE(world_.icons[0].source.starts_with(home + "/Library/Safari/Favicon Cache/favicons/"));
+}
+
+TEST_F(SnapshotIconsTest, EachIconNamesTheTabOrButtonUnderItsMiddle) {
+  // A second window in front, with two tabs: the snapshot lists it first.
+  sim::SafariWindowSpec front{CGRectMake(100, 0, 400, 300)};
+  front.tabs = {{"One", "https://www.example.com/"}, {"Two", "http://old.example.org/"}};
+  front.favorites = {{"A", "https://a.example/"}, {"B", "https://b.example/"}};
+  auto* safari = mac().service<sim::Browsers>().running(sim::kSafariBundleIdentifier);
+  ASSERT_TRUE(safari);
+  safari->openWindow(front);
+  json safariWindows = host::snapshotJSON(world_)["safari"];
+  ASSERT_EQ(safariWindows.size(), 2u);
+  const json& bars = safariWindows[0];
+  auto over = [](const json& frame) {
+    // A 16-point icon centred on the item's middle.
+    const double x = frame[0].get<double>() + frame[2].get<double>() / 2, y = frame[1].get<double>() + frame[3].get<double>() / 2;
+    return CGRectMake(x - 8, y - 8, 16, 16);
+  };
+  auto overlay = NSWindow::windowWithContentRect(CGRectMake(0, 0, 1440, 900), NSWindowStyleMaskBorderless);
+  overlay->setIgnoresMouseEvents(true);
+  overlay->orderFront(nullptr);
+  windows_.push_back(overlay);
+  auto image = safari11FaviconCache()->iconForURL("https://www.example.com/");
+  imageView(overlay->contentView(), over(bars["tabBar"]["tabs"][1]["frame"]), image);
+  imageView(overlay->contentView(), over(bars["favoritesBar"]["buttons"][1]["frame"]), image);
+  imageView(overlay->contentView(), over(safariWindows[1]["tabBar"]["tabs"][0]["frame"]), image);
+  // In the Favorites bar but on no button; and over no bar at all.
+  const json& bar = bars["favoritesBar"]["frame"];
+  imageView(overlay->contentView(),
+            CGRectMake(bar[0].get<double>() + bar[2].get<double>() - 20, bar[1].get<double>() + 3, 16, 16), image);
+  imageView(overlay->contentView(), CGRectMake(1300, 10, 16, 16), image);
+
+  json placed = json::array();
+  const json icons = host::snapshotJSON(world_)["icons"];
+  for (const auto& icon : icons) {
+    json place = {{"container", icon["container"]}, {"window", icon["window"]}};
+    place[icon["container"] == "tab" ? "tab" : "button"] = icon[icon["container"] == "tab" ? "tab" : "button"];
+    placed.push_back(place);
+  }
+  EXPECT_EQ(placed, json::parse(R"([
+    {"container": "tab", "window": 0, "tab": 1},
+    {"container": "bookmark", "window": 0, "button": 1},
+    {"container": "tab", "window": 1, "tab": 0},
+    {"container": "bookmark", "window": null, "button": null},
+    {"container": "tab", "window": null, "tab": null}])")) << placed.dump();
 }
 
 TEST_F(SnapshotIconsTest, AHiddenOverlayShowsNoIcons) {

@@ -29,6 +29,7 @@ TEST(NSURLTest, ParsesTextsAndFindsTheirHosts) {
       {"http://user:secret@host.example:8443/x", true, "http", "host.example"},
       {"http://192.168.0.1/", true, "http", "192.168.0.1"},
       {"http://ex%41mple.com/", true, "http", "exAmple.com"},
+      {"http://%e2%80%a6.example/", true, "http", "\u2026.example"},  // lower-case digits
       {"http://%FF.example/", true, "http", none},  // decodes to no UTF-8
       {"mailto:x@y", true, "mailto", none},
       {"x-apple.systempreferences:com.apple.preference.security?Privacy_Assistive", true,
@@ -73,7 +74,9 @@ TEST(NSURLTest, FileURLsAreWrittenAsThePlatformWritesThem) {
        "file:///Users/alex/Library/Safari/favicons.db", "/Users/alex/Library/Safari/favicons.db"},
       {"/tmp/100% ?#é.txt", false, "file:///tmp/100%25%20%3F%23%C3%A9.txt", "/tmp/100% ?#é.txt"},
       {"/tmp/a;b=c&d+e@f:g,h", false, "file:///tmp/a;b=c&d+e@f:g,h", "/tmp/a;b=c&d+e@f:g,h"},
+      {"/Users/alex/notes.txt/", false, "file:///Users/alex/notes.txt", "/Users/alex/notes.txt"},
       {"/", true, "file:///", "/"},
+      {"/", false, "file:///", "/"},
       {"Library/x", false, "file:///Library/x", "/Library/x"},
   };
   for (const auto& c : cases) {
@@ -102,6 +105,28 @@ TEST(NSURLTest, OnlyFileURLsHaveAPath) {
   ASSERT_TRUE(web);
   EXPECT_FALSE(web->isFileURL());
   EXPECT_FALSE(web->path());
+}
+
+TEST(NSURLTest, FileURLPathsAreReadAsThePlatformReadsThem) {
+  struct Case {
+    const char* text;
+    const char* path;
+  } cases[] = {
+      {"file://localhost", ""},
+      {"file://", ""},
+      {"file:///", "/"},
+      {"file://localhost/", "/"},
+      {"file:///Users/alex/Library/", "/Users/alex/Library"},
+      {"file:/tmp/x", "/tmp/x"},
+      {"file:///tmp/%E2%80%a6%20x", "/tmp/\u2026 x"},
+      {"file:///tmp/%C3", none},  // decodes to no UTF-8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto url = NSURL::URLWithString(c.text);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->path(), opt(c.path));
+  }
 }
 
 TEST(NSURLTest, PercentEncodingKeepsOnlyTheAllowedCharacters) {

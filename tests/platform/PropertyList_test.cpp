@@ -204,6 +204,16 @@ TEST(PropertyListTest, XMLInTheFormsThePlatformAccepts) {
   }
 }
 
+// `depth` arrays, each holding the next one.
+std::string nestedOldStyleArrays(int depth) {
+  return std::string(depth, '(') + std::string(depth, ')');
+}
+PropertyList nestedArrays(int depth) {
+  PropertyList list = Array{};
+  for (int i = 1; i < depth; ++i) list = Array{list};
+  return list;
+}
+
 TEST(PropertyListTest, OldStyleTextReadsItsWholeGrammar) {
   struct Case {
     const char* name;
@@ -223,6 +233,12 @@ TEST(PropertyListTest, OldStyleTextReadsItsWholeGrammar) {
                    "é😀A\n\ax"
                    "q"}}},
       {"an unpaired surrogate is repaired", R"("k" = "a\UD83Db";)", Dictionary{{"k", "a\uFFFDb"}}},
+      // An octal escape is one byte (of three digits only the low eight bits count) in the
+      // NeXTSTEP encoding, whose unassigned bytes the platform turns into U+0000.
+      {"octal escapes above 127 are NeXTSTEP", R"("k" = "\351\200\244\365\375\501\376";)",
+       Dictionary{{"k", std::string("\u00D8\u00A0\u2044\u0131\u00FF"
+                                    "A") +
+                            '\0'}}},
       {"nested containers and data",
        "{ list = (one, \"two\", (), {}, <0fBD 77>,); inner = { a = b; }; }",
        Dictionary{{"list", Array{"one", "two", Array{}, Dictionary{}, NSData{0x0F, 0xBD, 0x77}}},
@@ -230,6 +246,23 @@ TEST(PropertyListTest, OldStyleTextReadsItsWholeGrammar) {
       {"a later key replaces an earlier one", "a = 1; a = 2;", Dictionary{{"a", "2"}}},
       {"a lone string", "  \"hello\"  ", "hello"},
       {"a lone array", "(a, b)", Array{"a", "b"}},
+      {"nesting deeper than any real file", nestedOldStyleArrays(100), nestedArrays(100)},
+      // Whatever follows the last pair of a .strings file where no key begins ends the file.
+      {"a stray NUL after the last pair", std::string("\"Favorites bar\" = \"Favoriten\";") + '\0',
+       Dictionary{{"Favorites bar", "Favoriten"}}},
+      {"a UTF-16 file ending in NUL",
+       utf16(u"\"Favorites bar\" = \"Favoris\";\n", false) + std::string(2, '\0'),
+       Dictionary{{"Favorites bar", "Favoris"}}},
+      {"a second semicolon ends the pairs", "\"a\" = \"b\";; \"c\" = \"d\";",
+       Dictionary{{"a", "b"}}},
+      {"a closing brace after the pairs", "a = b;\n}\n", Dictionary{{"a", "b"}}},
+      {"an unclosed comment after the pairs", "\"a\" = \"b\"; /* no end",
+       Dictionary{{"a", "b"}}},
+      {"an unclosed quoted key after the pairs", "\"a\" = \"b\";\n\"c = d;",
+       Dictionary{{"a", "b"}}},
+      // An unclosed comment runs to the end, after any value.
+      {"an unclosed comment after a dictionary", "{ a = b; } /* no end", Dictionary{{"a", "b"}}},
+      {"an unclosed comment alone", "/* no end", Dictionary{}},
       {"blanks and comments only", " /* nothing */ \n// here\n", Dictionary{}},
       {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF\"k\" = \"v\";", Dictionary{{"k", "v"}}},
       {"invalid UTF-8 is repaired",
@@ -268,7 +301,12 @@ TEST(PropertyListTest, MalformedInputReadsAsNothing) {
       {"missing semicolon at the end of a strings file", "\"a\" = \"b\""},
       {"array without commas", "( a b )"},
       {"unterminated string", "\"a\" = \"b;"},
-      {"unterminated comment", "\"a\" = \"b\"; /* no end"},
+      {"unterminated comment inside a pair", "\"a\" = /* no end"},
+      {"unterminated comment inside a dictionary", "{ a = b; /* no end"},
+      {"key without semicolon after the last pair", "\"a\" = \"b\"; \"c\""},
+      {"key and garbage after the last pair", "\"a\" = \"b\"; c d"},
+      {"NUL before the semicolon", std::string("\"a\" = \"b\"") + '\0' + ";"},
+      {"NUL inside a dictionary", std::string("{ a = b; ") + '\0' + " }"},
       {"unterminated dictionary", "{ a = b;"},
       {"odd number of hex digits", "<abc>"},
       {"not hex", "<zz>"},
@@ -279,6 +317,12 @@ TEST(PropertyListTest, MalformedInputReadsAsNothing) {
       {"backslash at the end", "\"a\\"},
       {"character outside the grammar", "a = b & c;"},
       {"deep nesting", std::string(100000, '(')},
+      {"deep nesting in a strings file", "\"k\" = " + nestedOldStyleArrays(100000)},
+      {"deep dictionaries", [] {
+         std::string text;
+         for (int i = 0; i < 100000; ++i) text += "a = {";
+         return text;
+       }()},
       {"truncated binary", binary.substr(0, binary.size() - 10)},
       {"binary header and garbage", "bplist00" + std::string(40, '\x7F')},
       {"binary that contains itself", binaryPlist({std::string("\xA1\x00", 2)}, 1)},

@@ -16,7 +16,10 @@ TEST(UTF8RepairTest, ValidTextIsUnchanged) {
       "\xF4\x8F\xBF\xBF",  // U+10FFFF, the last code point
       "nul\0inside"s,
   };
-  for (const auto& text : texts) EXPECT_EQ(repairedUTF8(text), text);
+  for (const auto& text : texts) {
+    EXPECT_TRUE(isValidUTF8(text)) << text;
+    EXPECT_EQ(repairedUTF8(text), text);
+  }
 }
 
 TEST(UTF8RepairTest, EachInvalidSequenceBecomesReplacementCharacters) {
@@ -35,7 +38,10 @@ TEST(UTF8RepairTest, EachInvalidSequenceBecomesReplacementCharacters) {
       {"\xF0\x9F\x98" "A", FFFD + "A", "sequence cut before a character"},
       {"\xC3\xA9\xC3", "\u00e9" + FFFD, "valid character, then a cut one"},
   };
-  for (const auto& c : cases) EXPECT_EQ(repairedUTF8(c.bytes), c.repaired) << c.what;
+  for (const auto& c : cases) {
+    EXPECT_FALSE(isValidUTF8(c.bytes)) << c.what;
+    EXPECT_EQ(repairedUTF8(c.bytes), c.repaired) << c.what;
+  }
 }
 
 }  // namespace
