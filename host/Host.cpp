@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include "host/BundleLocation.h"
 #include "host/MacBuilding.h"
 #include "host/OutputFolder.h"
 #include "host/PreferenceKeys.h"
@@ -67,8 +68,8 @@ int runScene(const Scene& scene, double until, const std::filesystem::path& out)
     complain(failure);
     return kExitHostFailed;
   }
-  if (!sim::installApplicationBundle(mac, TLW_APPLICATION_BUNDLE)) {
-    complain(std::string("the application bundle ") + TLW_APPLICATION_BUNDLE + " cannot be installed");
+  if (const auto bundle = applicationBundle(); !sim::installApplicationBundle(mac, bundle)) {
+    complain("the application bundle " + bundle.string() + " cannot be installed");
     return kExitHostFailed;
   }
 
@@ -127,7 +128,7 @@ int runHost(int argc, const char* const* argv) {
   Scene& scene = std::get<Scene>(result);
   if (logVerbosity) scene.defaults.insert_or_assign("logVerbosity", PropertyList(*logVerbosity));
   // A control the application does not have is a mistake in the scene, like a window that is not there.
-  const auto interfaceFile = std::filesystem::path(TLW_APPLICATION_BUNDLE) / "Contents/Resources/Main.storyboard";
+  const auto interfaceFile = applicationBundle() / "Contents/Resources/Main.storyboard";
   std::ifstream interfaceIn(interfaceFile, std::ios::binary);
   std::ostringstream interfaceText;
   interfaceText << interfaceIn.rdbuf();

@@ -3,8 +3,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "host/IconDrawing.h"
 #include "platform/crypto/CommonDigest.h"
@@ -99,10 +99,12 @@ std::string uuidFor(const std::vector<std::uint8_t>& bytes) {
 // The store's entries grouped by icon, in the order the icons first appear.
 std::vector<StoredIcon> groupByIcon(const std::vector<SceneStoreEntry>& entries) {
   std::vector<StoredIcon> icons;
-  std::map<std::vector<std::uint8_t>, std::size_t> indexOf;
+  // Keyed by the bytes as text: GCC 12 at -O3 misreads the inlined comparison of byte vectors
+  // as an overlong memcmp.
+  std::unordered_map<std::string, std::size_t> indexOf;
   for (const auto& entry : entries) {
     auto bytes = iconBytes(entry.icon);
-    auto [it, added] = indexOf.emplace(bytes, icons.size());
+    auto [it, added] = indexOf.emplace(std::string(bytes.begin(), bytes.end()), icons.size());
     if (added) icons.push_back({"", false, std::move(bytes), {}});
     icons[it->second].urls.push_back(entry.url);
   }

@@ -31,7 +31,7 @@ enum class ProcessChange { launched, terminated };
 
 class Processes {
  public:
-  explicit Processes(Mac& mac) : mac_(mac) {}
+  explicit Processes(Mac&) {}
 
   std::shared_ptr<Process> launch(std::string name, std::string bundleIdentifier,
                                   std::string bundlePath, bool isThisApplication = false);
@@ -52,7 +52,6 @@ class Processes {
  private:
   void tell(ProcessChange change, const std::shared_ptr<Process>& process);
 
-  Mac& mac_;
   std::vector<std::shared_ptr<Process>> processes_;
   std::vector<std::weak_ptr<Listener>> listeners_;
   pid_t nextPid_ = 300;

@@ -11,6 +11,7 @@
 #include "platform/sim/Applications.h"
 #include "platform/sim/Safari.h"
 #include "platform/sim/SafariScriptingAnswers.h"
+#include "tests/support/DynamicType.h"
 #include "tests/support/SimulatedMac.h"
 #include "tests/support/TwoWindowSafari.h"
 
@@ -65,7 +66,7 @@ TEST_F(ASSFApplicationTest, TheEnginesMembersRoundTripThroughSafari) {
   for (const auto& windowItem : *windows.list()) {
     auto window = windowItem.objectAs<ASSFReference>();
     ASSERT_TRUE(window);
-    EXPECT_EQ(typeid(*window), typeid(ASSFReference));
+    EXPECT_EQ(testing_support::dynamicType(window), typeid(ASSFReference));
     EXPECT_EQ(window->appData(), app->appData());
     auto tabs = window->tabs()->getItem();
     ASSERT_TRUE(tabs.list());
@@ -124,9 +125,9 @@ TEST_F(ASSFApplicationTest, ClassConstructorsMakeTheReceivingClassWithTheirTarge
   struct SpecialSafari : ASSFApplication {};
   auto special = ASSFApplication::applicationWithPID<SpecialSafari>(412);
   ASSERT_TRUE(special);
-  EXPECT_EQ(typeid(*special), typeid(SpecialSafari));
+  EXPECT_EQ(testing_support::dynamicType(special), typeid(SpecialSafari));
   auto windows = special->windows();
-  EXPECT_EQ(typeid(*windows), typeid(ASSFReference));
+  EXPECT_EQ(testing_support::dynamicType(windows), typeid(ASSFReference));
   EXPECT_EQ(windows->appData(), special->appData());
 
   auto descriptor = NSAppleEventDescriptor::descriptorWithBundleIdentifier("com.apple.Safari");
@@ -184,7 +185,7 @@ TEST_F(ASSFApplicationTest, WrappingBindsAnyObjectToThisApplication) {
     SCOPED_TRACE(c.label);
     auto wrapped = app->referenceWithObject(c.object);
     ASSERT_TRUE(wrapped);
-    EXPECT_EQ(typeid(*wrapped), typeid(ASSFReference));
+    EXPECT_EQ(testing_support::dynamicType(wrapped), typeid(ASSFReference));
     EXPECT_EQ(wrapped->appData(), app->appData());
     EXPECT_EQ(wrapped->aemReference()->form(), c.form);
   }

@@ -10,6 +10,7 @@
 #include "bridges/ASSFGlue/ASSFApplicationGlue.h"
 #include "bridges/ASSFGlue/ASSFConstantGlue.h"
 #include "bridges/ASSFGlue/ASSFReferenceRendererGlue.h"
+#include "tests/support/DynamicType.h"
 #include "tests/support/SimulatedMac.h"
 
 namespace {
@@ -27,7 +28,7 @@ TEST_F(ASSFReferenceTest, AccessorsApplyTheirStepAndAgreeWithTheRenderer) {
                    const std::optional<std::string>& rendered) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(made);
-    EXPECT_EQ(typeid(*made), typeid(ASSFReference));
+    EXPECT_EQ(testing_support::dynamicType(made), typeid(ASSFReference));
     EXPECT_EQ(made->appData(), app->appData());
     EXPECT_EQ(made->aemReference()->form(), form);
     EXPECT_EQ(made->aemReference()->container(), window->aemReference());
@@ -89,7 +90,7 @@ TEST_F(ASSFReferenceTest, SelectorsHandTheirArgumentsOn) {
 TEST_F(ASSFReferenceTest, RootsAndTheirBuildersCarryNoApplicationData) {
   for (const auto& root : {ASSFReference::app(), ASSFReference::con(), ASSFReference::its()}) {
     EXPECT_FALSE(root->appData());
-    EXPECT_EQ(typeid(*root), typeid(ASSFReference));
+    EXPECT_EQ(testing_support::dynamicType(root), typeid(ASSFReference));
     EXPECT_FALSE(root->name()->appData());
     EXPECT_FALSE(root->close()->appData());
     EXPECT_FALSE(root->get(nullptr)->appData());

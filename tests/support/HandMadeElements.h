@@ -26,7 +26,7 @@ class HandMadeElements {
       mac.service<sim::AccessibilityServer>().attach(process->pid, tree_);
     }
     auto node = std::make_shared<sim::AXNode>(tree_->application()->pid());
-    for (const auto& [name, value] : attributes) node->defineAttribute(name, [value] { return value; });
+    for (const auto& [name, value] : attributes) node->defineAttribute(name, [value = value] { return value; });
     nodes_.push_back(node);
     return node;
   }
