@@ -9,8 +9,8 @@
 #include "platform/appkit/NSWindow.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/NSImage.h"
-#include "platform/sim/Safari.h"
-#include "platform/sim/WindowServer.h"
+#include "platform/sim/safari/Safari.h"
+#include "platform/sim/windowserver/WindowServer.h"
 
 namespace host {
 
