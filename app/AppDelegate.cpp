@@ -17,16 +17,10 @@
 #include "platform/foundation/NSURL.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/ProcessExit.h"
-#include "platform/foundation/ProcessWide.h"
 #include "platform/services/MoveToApplications.h"
 #include "platform/services/ReportingClient.h"
 
 namespace {
-
-struct ReportingDisabledKeyTag;
-struct FirstLaunchDateKeyTag;
-struct NumberOfLaunchesKeyTag;
-struct NewsletterDialogDismissedKeyTag;
 
 // The engine's keys for the two icon settings; the engine sits above this layer, so the texts
 // are spelled out here.
@@ -42,22 +36,6 @@ constexpr NSInteger kNewsletterMinimumLaunches = 3;
 std::string text(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
-
-const std::string& AppDelegate::reportingDisabledKey() {
-  return processWide<ReportingDisabledKeyTag>([] { return std::string("reportingDisabled"); });
-}
-
-const std::string& AppDelegate::firstLaunchDateKey() {
-  return processWide<FirstLaunchDateKeyTag>([] { return std::string("firstLaunchDate"); });
-}
-
-const std::string& AppDelegate::numberOfLaunchesKey() {
-  return processWide<NumberOfLaunchesKeyTag>([] { return std::string("numberOfLaunches"); });
-}
-
-const std::string& AppDelegate::newsletterDialogDismissedKey() {
-  return processWide<NewsletterDialogDismissedKeyTag>([] { return std::string("newsletterDialogDismissed"); });
-}
 
 std::shared_ptr<NSURL> AppDelegate::newsletterPageURL() { return NSURL::URLWithString(kNewsletterPageAddress); }
 
@@ -94,7 +72,7 @@ void AppDelegate::applicationWillFinishLaunching(const NSNotification&) {
 
   auto& defaults = NSUserDefaults::standardUserDefaults();
   defaults.setBool(true, "NSApplicationCrashOnExceptions");
-  if (!defaults.boolForKey(reportingDisabledKey())) {
+  if (!defaults.boolForKey(reportingDisabledKey)) {
     ReportingClient::start({.crashReporting = true, .usageEvents = true});
   }
 
@@ -135,18 +113,18 @@ bool AppDelegate::passesVersionCheck() {
 
 void AppDelegate::countLaunch() {
   auto& defaults = NSUserDefaults::standardUserDefaults();
-  if (!defaults.objectForKey(firstLaunchDateKey())) defaults.setObject(NSDate::date(), firstLaunchDateKey());
-  const NSInteger launches = defaults.integerForKey(numberOfLaunchesKey());
+  if (!defaults.objectForKey(firstLaunchDateKey)) defaults.setObject(NSDate::date(), firstLaunchDateKey);
+  const NSInteger launches = defaults.integerForKey(numberOfLaunchesKey);
   // At the very top the count stays where it is rather than wrap round.
   defaults.setInteger(launches == std::numeric_limits<NSInteger>::max() ? launches : launches + 1,
-                      numberOfLaunchesKey());
+                      numberOfLaunchesKey);
 }
 
 void AppDelegate::offerNewsletter() {
   auto& defaults = NSUserDefaults::standardUserDefaults();
-  if (defaults.boolForKey(newsletterDialogDismissedKey())) return;
-  if (defaults.integerForKey(numberOfLaunchesKey()) < kNewsletterMinimumLaunches) return;
-  auto firstLaunch = defaults.objectForKey(firstLaunchDateKey());
+  if (defaults.boolForKey(newsletterDialogDismissedKey)) return;
+  if (defaults.integerForKey(numberOfLaunchesKey) < kNewsletterMinimumLaunches) return;
+  auto firstLaunch = defaults.objectForKey(firstLaunchDateKey);
   auto firstLaunchDate = firstLaunch ? firstLaunch->date() : std::nullopt;
   if (!firstLaunchDate) return;
   if (NSDate::date().timeIntervalSinceDate(*firstLaunchDate) < kNewsletterDelay) return;
@@ -162,7 +140,7 @@ void AppDelegate::offerNewsletter() {
   alert.addButtonWithTitle("Get Newsletter");
   alert.addButtonWithTitle("No, Thanks");
   const NSModalResponse response = alert.runModal();
-  defaults.setBool(true, newsletterDialogDismissedKey());
+  defaults.setBool(true, newsletterDialogDismissedKey);
   if (response == NSAlertFirstButtonReturn) {
     if (auto url = newsletterPageURL()) NSWorkspace::sharedWorkspace().openURL(*url);
   }
@@ -179,8 +157,8 @@ void AppDelegate::sendLaunchEvent() {
           {"bookmarkFaviconsEnabled", text(defaults.boolForKey(kBookmarkFaviconsEnabledKey))},
           // Without an update checker nothing checks automatically.
           {"automaticallyChecksForUpdates", text(updater && updater->automaticallyChecksForUpdates())},
-          {"numberOfLaunches", std::int64_t{defaults.integerForKey(numberOfLaunchesKey())}},
-          {"newsletterDialogDismissed", text(defaults.boolForKey(newsletterDialogDismissedKey()))},
+          {"numberOfLaunches", std::int64_t{defaults.integerForKey(numberOfLaunchesKey)}},
+          {"newsletterDialogDismissed", text(defaults.boolForKey(newsletterDialogDismissedKey))},
       });
 }
 
@@ -215,6 +193,6 @@ void AppDelegate::applicationDidFinishLaunching(const NSNotification&) {}
 void AppDelegate::applicationWillTerminate(const NSNotification&) {}
 
 std::vector<UpdateFeedParameter> AppDelegate::feedParametersForUpdater(const UpdateChecker&, bool) {
-  const bool disabled = NSUserDefaults::standardUserDefaults().boolForKey(reportingDisabledKey());
+  const bool disabled = NSUserDefaults::standardUserDefaults().boolForKey(reportingDisabledKey);
   return {{{"key", "reportingDisabled"}, {"value", text(disabled)}}};
 }

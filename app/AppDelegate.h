@@ -39,10 +39,10 @@ class AppDelegate : public NSObject, public NSApplicationDelegate, public Update
   }
 
   // User-defaults keys.
-  static const std::string& reportingDisabledKey();
-  static const std::string& firstLaunchDateKey();
-  static const std::string& numberOfLaunchesKey();
-  static const std::string& newsletterDialogDismissedKey();
+  static inline const std::string reportingDisabledKey = "reportingDisabled";
+  static inline const std::string firstLaunchDateKey = "firstLaunchDate";
+  static inline const std::string numberOfLaunchesKey = "numberOfLaunches";
+  static inline const std::string newsletterDialogDismissedKey = "newsletterDialogDismissed";
 
   // The maker's newsletter page.
   static std::shared_ptr<NSURL> newsletterPageURL();

@@ -89,8 +89,8 @@ std::shared_ptr<AutostartHelper> PreferencesViewController::autostartHelper() co
 std::shared_ptr<UpdateChecker> PreferencesViewController::updater() const { return UpdateChecker::sharedUpdater(); }
 
 const std::set<std::string>& PreferencesViewController::keyPathsForValuesAffectingOpenAccessibilityPreferencesButtonTitle() {
-  struct Tag;
-  return processWide<Tag>([] { return std::set<std::string>{kAccessibilityAvailableKey}; });
+  static const std::set<std::string> keyPaths{kAccessibilityAvailableKey};
+  return keyPaths;
 }
 
 std::set<std::string> PreferencesViewController::keyPathsForValuesAffectingValueForKey(const std::string& key) const {

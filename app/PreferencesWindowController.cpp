@@ -5,11 +5,10 @@
 #include "platform/appkit/NSApplication.h"
 #include "platform/appkit/NSButton.h"
 #include "platform/appkit/NSColor.h"
-#include "platform/foundation/ProcessWide.h"
 
 const NSNotificationName& PreferencesWindowController::didInteractNotification() {
-  struct Tag;
-  return processWide<Tag>([] { return NSNotificationName(std::string("PreferencesWindowController") + ".didInteractNotification"); });
+  static const NSNotificationName name = "PreferencesWindowController.didInteractNotification";
+  return name;
 }
 
 void PreferencesWindowController::windowDidLoad() {

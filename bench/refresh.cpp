@@ -32,8 +32,8 @@
 #include "platform/sim/AppleEventTargets.h"
 #include "platform/sim/ApplicationBundle.h"
 #include "platform/sim/Mac.h"
-#include "platform/sim/Safari.h"
-#include "platform/sim/SafariLayout.h"
+#include "platform/sim/safari/Safari.h"
+#include "platform/sim/safari/SafariLayout.h"
 #include "tests/support/IconImages.h"
 #include "tests/support/SimulatedMac.h"
 

@@ -1,13 +1,8 @@
 #include "bridges/AccessibilityHelpers.h"
 
 #include "bridges/UIElementUtilities.h"
-#include "platform/foundation/ProcessWide.h"
 
 namespace {
-
-struct TabGroupTag;
-struct ChildrenInNavigationOrderTag;
-struct FullscreenTag;
 
 // Entries that are no elements stay in the list as null handles, which every call treats as
 // an element that is gone.
@@ -24,16 +19,18 @@ std::vector<AXUIElementRef> elementList(const AXUIElementRef& element, std::stri
 }  // namespace
 
 const std::string& NSAccessibilityRole::tabGroup() {
-  return processWide<TabGroupTag>([] { return std::string("AXTabGroup"); });
+  static const std::string name = "AXTabGroup";
+  return name;
 }
 
 const std::string& NSAccessibilityAttributeName::childrenInNavigationOrder() {
-  return processWide<ChildrenInNavigationOrderTag>(
-      [] { return std::string("AXChildrenInNavigationOrder"); });
+  static const std::string name = "AXChildrenInNavigationOrder";
+  return name;
 }
 
 const std::string& NSAccessibilityAttributeName::fullscreen() {
-  return processWide<FullscreenTag>([] { return std::string("AXFullScreen"); });
+  static const std::string name = "AXFullScreen";
+  return name;
 }
 
 AXUIElementRef toAXUIElement(const std::optional<AXAttributeValue>& value) {

@@ -1,7 +1,7 @@
 #include "host/MacBuilding.h"
 
 #include "platform/sim/Applications.h"
-#include "platform/sim/Safari.h"
+#include "platform/sim/safari/Safari.h"
 
 namespace host {
 

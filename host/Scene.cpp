@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "platform/foundation/NSISO8601DateFormatter.h"
-#include "platform/sim/SafariLayout.h"
+#include "platform/sim/safari/SafariLayout.h"
 
 namespace host {
 

@@ -17,7 +17,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/sim/Input.h"
 #include "platform/sim/Mac.h"
-#include "platform/sim/Safari.h"
+#include "platform/sim/safari/Safari.h"
 
 namespace host {
 

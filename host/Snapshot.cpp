@@ -11,8 +11,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/NSImage.h"
 #include "platform/sim/Applications.h"
-#include "platform/sim/Safari.h"
-#include "platform/sim/WindowServer.h"
+#include "platform/sim/safari/Safari.h"
+#include "platform/sim/windowserver/WindowServer.h"
 
 namespace host {
 

@@ -14,8 +14,8 @@
 #include "platform/sim/ApplicationBundle.h"
 #include "platform/sim/Applications.h"
 #include "platform/sim/Input.h"
-#include "platform/sim/Panels.h"
-#include "platform/sim/Safari.h"
+#include "platform/sim/windowserver/Panels.h"
+#include "platform/sim/safari/Safari.h"
 
 namespace host {
 

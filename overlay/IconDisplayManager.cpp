@@ -4,12 +4,9 @@
 
 #include "platform/appkit/NSApplication.h"
 #include "platform/foundation/NSNotificationCenter.h"
-#include "platform/foundation/ProcessWide.h"
 #include "platform/foundation/PropertyList.h"
 
 namespace {
-
-struct CacheDisabledKeyTag {};
 
 bool cacheDisabled() {
   return NSUserDefaults::standardUserDefaults().boolForKey(IconDisplayManager::cacheDisabledKey());
@@ -18,8 +15,8 @@ bool cacheDisabled() {
 }  // namespace
 
 const std::string& IconDisplayManager::cacheDisabledKey() {
-  return processWide<CacheDisabledKeyTag>(
-      [] { return std::string("IconDisplayManager.cacheDisabled"); });
+  static const std::string key = "IconDisplayManager.cacheDisabled";
+  return key;
 }
 
 IconDisplayManager::Ref IconDisplayManager::init(

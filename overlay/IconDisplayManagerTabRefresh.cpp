@@ -81,8 +81,8 @@ void IconDisplayManager::refreshTabFavicons(
     const std::shared_ptr<NSRunningApplication>& runningSafariApplication, NSInteger logVerbosity,
     std::vector<std::string>& logMessages) {
   auto& defaults = NSUserDefaults::standardUserDefaults();
-  const bool tabFaviconsDisabled = defaults.boolForKey(tabFaviconsDisabledKey());
-  const bool bookmarkFaviconsEnabled = defaults.boolForKey(bookmarkFaviconsEnabledKey());
+  const bool tabFaviconsDisabled = defaults.boolForKey(tabFaviconsDisabledKey);
+  const bool bookmarkFaviconsEnabled = defaults.boolForKey(bookmarkFaviconsEnabledKey);
   if (!bookmarkFaviconsEnabled && tabFaviconsDisabled) {
     if (logVerbosity >= 3) logMessages.push_back("no icon drawing enabled");
     overlayViewController->disable();

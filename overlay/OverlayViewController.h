@@ -27,18 +27,22 @@ class IconDisplayManager;
 class NSBundle;
 class NSCoder;
 
-// User-defaults keys of the two icon settings. Made once per process, on first use.
-const std::string& tabFaviconsDisabledKey();      // "tabFaviconsDisabled"
-const std::string& bookmarkFaviconsEnabledKey();  // "bookmarkFaviconsEnabled"
+// User-defaults keys of the two icon settings.
+inline const std::string tabFaviconsDisabledKey = "tabFaviconsDisabled";
+inline const std::string bookmarkFaviconsEnabledKey = "bookmarkFaviconsEnabled";
 
 // The two flavours the engine can serve.
-const std::string& safariBundleIdentifier();                   // "com.apple.Safari"
-const std::string& safariTechnologyPreviewBundleIdentifier();  // "com.apple.SafariTechnologyPreview"
+inline const std::string safariBundleIdentifier = "com.apple.Safari";
+inline const std::string safariTechnologyPreviewBundleIdentifier = "com.apple.SafariTechnologyPreview";
 
 // How a notification turns into a refresh request.
-const std::set<std::string>& significantChangeNotifications();
-const std::map<std::string, double>& delayedChangeNotifications();
-const std::set<std::string>& bulkElementChangeNotifications();
+inline const std::set<std::string> significantChangeNotifications{
+    "AXApplicationActivated", "AXApplicationDeactivated", "AXFocusedWindowChanged",
+    "AXWindowResized", "AXWindowMoved"};
+inline const std::map<std::string, double> delayedChangeNotifications{
+    {"AXWindowMoved", 0.3}, {"AXFocusedUIElementChanged", 0.05}};
+inline const std::set<std::string> bulkElementChangeNotifications{"AXMoved", "AXResized",
+                                                                  "AXUIElementDestroyed"};
 
 // The callback of every accessibility observer the engine makes; `context` is the controller,
 // not retained.
@@ -51,7 +55,8 @@ CGEventRef tabBarManipulationEventTapCallback(CGEventTapProxy proxy, CGEventType
 class OverlayViewController : public NSViewController {
  public:
   // Left mouse down, left mouse up and scroll wheel, in this order.
-  static const std::vector<CGEventType>& tabBarManipulationEventTypes();
+  static inline const std::vector<CGEventType> tabBarManipulationEventTypes{
+      kCGEventLeftMouseDown, kCGEventLeftMouseUp, kCGEventScrollWheel};
   // The installed flavours that are served, settled at first use for the life of the process.
   static const std::set<std::string>& safariAppBundleIdentifiers();
 

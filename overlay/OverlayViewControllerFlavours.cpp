@@ -12,8 +12,6 @@
 
 namespace {
 
-struct SafariBundleIdentifierTag;
-struct SafariTechnologyPreviewBundleIdentifierTag;
 struct SafariAppBundleIdentifiersTag;
 
 // These versions draw tab icons themselves.
@@ -43,20 +41,11 @@ bool isServed(const std::string& bundleIdentifier) {
 
 }  // namespace
 
-const std::string& safariBundleIdentifier() {
-  return processWide<SafariBundleIdentifierTag>([] { return std::string("com.apple.Safari"); });
-}
-
-const std::string& safariTechnologyPreviewBundleIdentifier() {
-  return processWide<SafariTechnologyPreviewBundleIdentifierTag>(
-      [] { return std::string("com.apple.SafariTechnologyPreview"); });
-}
-
 const std::set<std::string>& OverlayViewController::safariAppBundleIdentifiers() {
   return processWide<SafariAppBundleIdentifiersTag>([] {
     std::set<std::string> served;
     for (const auto& identifier :
-         std::set<std::string>{safariBundleIdentifier(), safariTechnologyPreviewBundleIdentifier()}) {
+         std::set<std::string>{safariBundleIdentifier, safariTechnologyPreviewBundleIdentifier}) {
       if (isServed(identifier)) served.insert(identifier);
     }
     return served;
@@ -74,7 +63,7 @@ std::vector<std::shared_ptr<NSRunningApplication>> OverlayViewController::safari
 
 std::shared_ptr<IconDisplayManager> OverlayViewController::displayManagerFor(
     const std::string& bundleIdentifier) const {
-  if (bundleIdentifier == safariBundleIdentifier()) return regularDisplayManager;
-  if (bundleIdentifier == safariTechnologyPreviewBundleIdentifier()) return technologyPreviewDisplayManager;
+  if (bundleIdentifier == safariBundleIdentifier) return regularDisplayManager;
+  if (bundleIdentifier == safariTechnologyPreviewBundleIdentifier) return technologyPreviewDisplayManager;
   return nullptr;
 }

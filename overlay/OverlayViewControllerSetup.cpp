@@ -25,11 +25,11 @@ void OverlayViewController::viewDidLoad() {
   std::vector<std::shared_ptr<FaviconCache>> safariCaches;
   if (auto store = safari11FaviconCache()) safariCaches.push_back(store);
   if (auto store = safari10FaviconCache()) safariCaches.push_back(store);
-  regularDisplayManager = IconDisplayManager::init(safariBundleIdentifier(), tabBarStringLocalizations,
+  regularDisplayManager = IconDisplayManager::init(safariBundleIdentifier, tabBarStringLocalizations,
                                                    favoritesBarStringLocalizations, safariCaches);
   if (auto store = safari11TechnologyPreviewFaviconCache()) {
     technologyPreviewDisplayManager =
-        IconDisplayManager::init(safariTechnologyPreviewBundleIdentifier(), tabBarStringLocalizations,
+        IconDisplayManager::init(safariTechnologyPreviewBundleIdentifier, tabBarStringLocalizations,
                                  favoritesBarStringLocalizations, {store});
   }
 

@@ -13,33 +13,21 @@
 #include "platform/foundation/MediaTime.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "platform/foundation/ProcessWide.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace {
-
-struct SignificantChangeNotificationsTag;
-struct DelayedChangeNotificationsTag;
-struct BulkElementChangeNotificationsTag;
-struct TabBarManipulationEventTypesTag;
-struct TabFaviconsDisabledKeyTag;
-struct BookmarkFaviconsEnabledKeyTag;
-struct ApplicationNotificationsTag;
 
 const SEL setupSelector = "setupSafariAppObservers";
 const SEL refreshSelector = "refreshTabFavicons";
 const SEL fireSelector = "fireFaviconUpdate";
 
 // Registered on each Safari application element, in this order.
-const std::vector<std::string>& applicationNotifications() {
-  return processWide<ApplicationNotificationsTag>([] {
-    return std::vector<std::string>{"AXApplicationActivated", "AXApplicationDeactivated",
-                                    "AXFocusedWindowChanged", "AXFocusedUIElementChanged"};
-  });
-}
+const std::vector<std::string> applicationNotifications{
+    "AXApplicationActivated", "AXApplicationDeactivated", "AXFocusedWindowChanged",
+    "AXFocusedUIElementChanged"};
 
 std::vector<std::string> bulkNames() {
-  const auto& names = bulkElementChangeNotifications();
+  const auto& names = bulkElementChangeNotifications;
   return {names.begin(), names.end()};
 }
 
@@ -49,50 +37,16 @@ void addToMainRunLoop(const std::shared_ptr<RunLoopSource>& source) {
 
 }  // namespace
 
-const std::string& tabFaviconsDisabledKey() {
-  return processWide<TabFaviconsDisabledKeyTag>([] { return std::string("tabFaviconsDisabled"); });
-}
-
-const std::string& bookmarkFaviconsEnabledKey() {
-  return processWide<BookmarkFaviconsEnabledKeyTag>(
-      [] { return std::string("bookmarkFaviconsEnabled"); });
-}
-
-const std::set<std::string>& significantChangeNotifications() {
-  return processWide<SignificantChangeNotificationsTag>([] {
-    return std::set<std::string>{"AXApplicationActivated", "AXApplicationDeactivated",
-                                 "AXFocusedWindowChanged", "AXWindowResized", "AXWindowMoved"};
-  });
-}
-
-const std::map<std::string, double>& delayedChangeNotifications() {
-  return processWide<DelayedChangeNotificationsTag>([] {
-    return std::map<std::string, double>{{"AXWindowMoved", 0.3}, {"AXFocusedUIElementChanged", 0.05}};
-  });
-}
-
-const std::set<std::string>& bulkElementChangeNotifications() {
-  return processWide<BulkElementChangeNotificationsTag>([] {
-    return std::set<std::string>{"AXMoved", "AXResized", "AXUIElementDestroyed"};
-  });
-}
-
-const std::vector<CGEventType>& OverlayViewController::tabBarManipulationEventTypes() {
-  return processWide<TabBarManipulationEventTypesTag>([] {
-    return std::vector<CGEventType>{kCGEventLeftMouseDown, kCGEventLeftMouseUp, kCGEventScrollWheel};
-  });
-}
-
 void accessibilityObserverTriggered(const AXObserverRef&, const AXUIElementRef&,
                                     const std::string& notification, void* context) {
   if (!context) return;
   auto& controller = *static_cast<OverlayViewController*>(context);
-  const bool significant = significantChangeNotifications().contains(notification);
+  const bool significant = significantChangeNotifications.contains(notification);
   double delay = 0;
-  if (auto entry = delayedChangeNotifications().find(notification);
-      entry != delayedChangeNotifications().end()) {
+  if (auto entry = delayedChangeNotifications.find(notification);
+      entry != delayedChangeNotifications.end()) {
     delay = entry->second;
-  } else if (bulkElementChangeNotifications().contains(notification)) {
+  } else if (bulkElementChangeNotifications.contains(notification)) {
     delay = 0.05;
   }
   controller.observerTriggered(significant, delay);
@@ -100,7 +54,7 @@ void accessibilityObserverTriggered(const AXObserverRef&, const AXUIElementRef&,
 
 CGEventRef tabBarManipulationEventTapCallback(CGEventTapProxy, CGEventType type,
                                               const CGEventRef& event, void* context) {
-  const auto& types = OverlayViewController::tabBarManipulationEventTypes();
+  const auto& types = OverlayViewController::tabBarManipulationEventTypes;
   if (std::find(types.begin(), types.end(), type) == types.end() || !context) return event;
   auto& controller = *static_cast<OverlayViewController*>(context);
   const CGPoint location = CGEventGetUnflippedLocation(event);
@@ -128,7 +82,7 @@ void OverlayViewController::setupSafariAppObservers() {
         !observer) {
       continue;
     }
-    register_(applicationNotifications(), observer,
+    register_(applicationNotifications, observer,
               AXUIElementCreateApplication(application->processIdentifier()));
     addToMainRunLoop(AXObserverGetRunLoopSource(observer));
     observers.push_back(observer);
@@ -166,7 +120,7 @@ void OverlayViewController::observerTriggered(bool changeIsSignificant, double d
 
 CFMachPortRef OverlayViewController::createEventTapForSafariPID(pid_t pid) {
   CGEventMask mask = 0;
-  for (auto type : tabBarManipulationEventTypes()) mask |= CGEventMaskBit(type);
+  for (auto type : tabBarManipulationEventTypes) mask |= CGEventMaskBit(type);
   auto tap = CGEventTapCreateForPid(pid, kCGTailAppendEventTap, kCGEventTapOptionListenOnly, mask,
                                     tabBarManipulationEventTapCallback, this);
   if (!tap) return nullptr;

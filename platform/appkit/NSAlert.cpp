@@ -3,7 +3,7 @@
 #include "platform/appkit/NSButton.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/sim/Mac.h"
-#include "platform/sim/Panels.h"
+#include "platform/sim/windowserver/Panels.h"
 
 std::shared_ptr<NSButton> NSAlert::addButtonWithTitle(std::string title) {
   auto button = NSButton::buttonWithTitle(std::move(title), nullptr, "");

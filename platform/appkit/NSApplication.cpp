@@ -7,7 +7,7 @@
 #include "platform/foundation/ProcessWide.h"
 #include "platform/sim/Applications.h"
 #include "platform/sim/Mac.h"
-#include "platform/sim/Panels.h"
+#include "platform/sim/windowserver/Panels.h"
 
 namespace {
 

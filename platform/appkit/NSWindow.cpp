@@ -9,7 +9,7 @@
 #include "platform/appkit/WindowDrawing.h"
 #include "platform/foundation/ProcessWide.h"
 #include "platform/sim/Mac.h"
-#include "platform/sim/WindowServer.h"
+#include "platform/sim/windowserver/WindowServer.h"
 
 namespace platform_detail {
 

@@ -4,7 +4,7 @@
 
 #include "platform/sim/ApplicationRuns.h"
 #include "platform/sim/Mac.h"
-#include "platform/sim/WindowServer.h"
+#include "platform/sim/windowserver/WindowServer.h"
 
 void exitProcess(int status) {
   auto& mac = sim::Mac::current();

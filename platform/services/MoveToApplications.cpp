@@ -6,7 +6,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/ProcessExit.h"
-#include "platform/sim/ApplicationMoves.h"
+#include "platform/sim/services/ApplicationMoves.h"
 #include "platform/sim/Mac.h"
 
 namespace {

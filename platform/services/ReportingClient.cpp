@@ -3,7 +3,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/ProcessWide.h"
 #include "platform/sim/Mac.h"
-#include "platform/sim/UsageReports.h"
+#include "platform/sim/services/UsageReports.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/ProcessWide.h"
 #include "platform/sim/Mac.h"
-#include "platform/sim/UpdateServer.h"
+#include "platform/sim/services/UpdateServer.h"
 
 namespace {
 

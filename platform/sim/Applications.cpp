@@ -5,7 +5,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/sim/AccessibilityServer.h"
 #include "platform/sim/Mac.h"
-#include "platform/sim/Safari.h"
+#include "platform/sim/safari/Safari.h"
 
 namespace sim {
 

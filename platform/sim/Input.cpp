@@ -3,7 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/sim/Applications.h"
 #include "platform/sim/Mac.h"
-#include "platform/sim/WindowServer.h"
+#include "platform/sim/windowserver/WindowServer.h"
 
 namespace sim {
 

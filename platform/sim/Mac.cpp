@@ -59,14 +59,14 @@ void Mac::note(std::string line) {
 
 namespace platform_detail {
 
-sim::ProcessState& currentProcessState() {
+void* processWideValue(std::type_index key, const std::function<std::shared_ptr<void>()>& make) {
   auto application = sim::Mac::current().processes().thisApplication();
   if (!application) {
     std::fputs("platform: process-wide state asked for while the application is not running\n",
                stderr);
     std::abort();
   }
-  return application->state;
+  return application->state.once(key, make);
 }
 
 }  // namespace platform_detail

@@ -4,6 +4,17 @@ namespace sim {
 
 ProcessState::~ProcessState() { releaseAll(); }
 
+void* ProcessState::once(std::type_index key, const std::function<std::shared_ptr<void>()>& make) {
+  std::lock_guard lock(mutex_);
+  auto it = values_.find(key);
+  if (it == values_.end()) {
+    auto value = make();
+    it = values_.emplace(key, value).first;
+    order_.push_back(std::move(value));
+  }
+  return it->second.get();
+}
+
 void ProcessState::releaseAll() {
   std::lock_guard lock(mutex_);
   while (!order_.empty()) {

@@ -3,6 +3,7 @@
 // like, made once on first use. The simulated Mac discards it when the application's process
 // ends, so the next launch starts clean.
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <typeindex>
@@ -24,17 +25,7 @@ class ProcessState {
 
   // The value under `key`, made by `make` at the first call. Creation is serialised, and may
   // itself ask for other values.
-  template <class T, class Make>
-  T& once(std::type_index key, Make&& make) {
-    std::lock_guard lock(mutex_);
-    auto it = values_.find(key);
-    if (it == values_.end()) {
-      auto value = std::make_shared<T>(make());
-      it = values_.emplace(key, value).first;
-      order_.push_back(value);
-    }
-    return *static_cast<T*>(it->second.get());
-  }
+  void* once(std::type_index key, const std::function<std::shared_ptr<void>()>& make);
 
  private:
   std::recursive_mutex mutex_;

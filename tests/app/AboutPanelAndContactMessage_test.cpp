@@ -9,7 +9,7 @@
 #include "app/PreferencesViewController.h"
 #include "platform/appkit/NSButton.h"
 #include "platform/sim/ApplicationBundle.h"
-#include "platform/sim/Panels.h"
+#include "platform/sim/windowserver/Panels.h"
 #include "tests/support/ApplicationBundle.h"
 #include "tests/support/SimulatedMac.h"
 

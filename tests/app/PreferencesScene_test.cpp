@@ -16,7 +16,7 @@
 #include "platform/sim/ApplicationBundle.h"
 #include "platform/sim/Applications.h"
 #include "platform/sim/LoginItems.h"
-#include "platform/sim/UpdateServer.h"
+#include "platform/sim/services/UpdateServer.h"
 #include "tests/support/ApplicationBundle.h"
 #include "tests/support/SimulatedMac.h"
 

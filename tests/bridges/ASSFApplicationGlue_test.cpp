@@ -9,8 +9,8 @@
 
 #include "bridges/ASSFGlue/ASSFConstantGlue.h"
 #include "platform/sim/Applications.h"
-#include "platform/sim/Safari.h"
-#include "platform/sim/SafariScriptingAnswers.h"
+#include "platform/sim/safari/Safari.h"
+#include "platform/sim/safari/SafariScriptingAnswers.h"
 #include "tests/support/DynamicType.h"
 #include "tests/support/SimulatedMac.h"
 #include "tests/support/TwoWindowSafari.h"

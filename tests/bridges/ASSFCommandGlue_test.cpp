@@ -6,8 +6,8 @@
 
 #include "bridges/ASSFGlue/ASSFApplicationGlue.h"
 #include "bridges/ASSFGlue/ASSFConstantGlue.h"
-#include "platform/sim/Safari.h"
-#include "platform/sim/SafariScriptingAnswers.h"
+#include "platform/sim/safari/Safari.h"
+#include "platform/sim/safari/SafariScriptingAnswers.h"
 #include "tests/support/SimulatedMac.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "bridges/AccessibilityHelpers.h"
 #include "platform/sim/AccessibilityServer.h"
 #include "platform/sim/Applications.h"
-#include "platform/sim/Safari.h"
+#include "platform/sim/safari/Safari.h"
 #include "tests/support/HandMadeElements.h"
 #include "tests/support/SimulatedMac.h"
 

@@ -10,10 +10,10 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/sim/AppleEventTargets.h"
 #include "platform/sim/Applications.h"
-#include "platform/sim/ApplicationMoves.h"
+#include "platform/sim/services/ApplicationMoves.h"
 #include "platform/sim/ApplicationRuns.h"
-#include "platform/sim/Panels.h"
-#include "platform/sim/UsageReports.h"
+#include "platform/sim/windowserver/Panels.h"
+#include "platform/sim/services/UsageReports.h"
 #include "tests/support/ApplicationBundle.h"
 #include "tests/support/SimulatedMac.h"
 

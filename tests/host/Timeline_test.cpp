@@ -9,8 +9,8 @@
 #include "platform/appkit/NSWindow.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/sim/Applications.h"
-#include "platform/sim/Panels.h"
-#include "platform/sim/Safari.h"
+#include "platform/sim/windowserver/Panels.h"
+#include "platform/sim/safari/Safari.h"
 #include "tests/support/SimulatedMac.h"
 
 namespace {

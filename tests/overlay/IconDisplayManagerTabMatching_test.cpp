@@ -20,7 +20,7 @@
 #include "platform/graphics/NSImage.h"
 #include "platform/sim/AccessibilityServer.h"
 #include "platform/sim/Applications.h"
-#include "platform/sim/Safari.h"
+#include "platform/sim/safari/Safari.h"
 #include "tests/support/FaviconStores.h"
 #include "tests/support/HandMadeElements.h"
 #include "tests/support/IconImages.h"

@@ -12,8 +12,8 @@
 #include "platform/applevents/AEMApplication.h"
 #include "platform/applevents/NSAppleEventDescriptor.h"
 #include "platform/sim/Applications.h"
-#include "platform/sim/Safari.h"
-#include "platform/sim/SafariScriptingAnswers.h"
+#include "platform/sim/safari/Safari.h"
+#include "platform/sim/safari/SafariScriptingAnswers.h"
 #include "tests/support/SimulatedMac.h"
 #include "tests/support/TwoWindowSafari.h"
 

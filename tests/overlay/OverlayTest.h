@@ -18,8 +18,8 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/sim/Applications.h"
 #include "platform/sim/Input.h"
-#include "platform/sim/Safari.h"
-#include "platform/sim/SafariNotifications.h"
+#include "platform/sim/safari/Safari.h"
+#include "platform/sim/safari/SafariNotifications.h"
 #include "platform/sim/SystemLog.h"
 #include "tests/support/SimulatedMac.h"
 

@@ -17,7 +17,7 @@
 #include "platform/appkit/NSApplication.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
-#include "platform/sim/UsageReports.h"
+#include "platform/sim/services/UsageReports.h"
 #include "tests/overlay/OverlayTest.h"
 #include "tests/support/ApplicationBundle.h"
 #include "tests/support/FaviconStores.h"

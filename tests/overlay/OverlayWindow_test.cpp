@@ -9,7 +9,7 @@
 #include "platform/appkit/NSApplication.h"
 #include "platform/appkit/NSStoryboard.h"
 #include "platform/appkit/NSWindow.h"
-#include "platform/sim/WindowServer.h"
+#include "platform/sim/windowserver/WindowServer.h"
 #include "tests/overlay/OverlayTest.h"
 #include "tests/support/ApplicationBundle.h"
 

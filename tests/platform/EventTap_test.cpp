@@ -6,9 +6,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/sim/Applications.h"
 #include "platform/sim/Input.h"
-#include "platform/sim/Safari.h"
-#include "platform/sim/SafariLayout.h"
-#include "platform/sim/WindowServer.h"
+#include "platform/sim/safari/Safari.h"
+#include "platform/sim/safari/SafariLayout.h"
+#include "platform/sim/windowserver/WindowServer.h"
 #include "tests/support/SimulatedMac.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 
 #include "platform/foundation/PropertyList.h"
-#include "platform/sim/ApplicationMoves.h"
+#include "platform/sim/services/ApplicationMoves.h"
 #include "platform/sim/ApplicationRuns.h"
-#include "platform/sim/Panels.h"
+#include "platform/sim/windowserver/Panels.h"
 #include "tests/support/SimulatedMac.h"
 
 namespace {

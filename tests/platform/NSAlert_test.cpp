@@ -2,7 +2,7 @@
 
 #include <gmock/gmock.h>
 
-#include "platform/sim/Panels.h"
+#include "platform/sim/windowserver/Panels.h"
 #include "platform/sim/SystemLog.h"
 #include "tests/support/SimulatedMac.h"
 

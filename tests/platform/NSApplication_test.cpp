@@ -12,8 +12,8 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/sim/ApplicationRuns.h"
 #include "platform/sim/Applications.h"
-#include "platform/sim/Panels.h"
-#include "platform/sim/WindowServer.h"
+#include "platform/sim/windowserver/Panels.h"
+#include "platform/sim/windowserver/WindowServer.h"
 #include "tests/support/ApplicationBundle.h"
 #include "tests/support/SimulatedMac.h"
 

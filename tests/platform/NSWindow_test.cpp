@@ -4,7 +4,7 @@
 
 #include "platform/appkit/NSButton.h"
 #include "platform/appkit/NSViewController.h"
-#include "platform/sim/WindowServer.h"
+#include "platform/sim/windowserver/WindowServer.h"
 #include "tests/support/SimulatedMac.h"
 
 namespace {

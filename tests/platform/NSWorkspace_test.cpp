@@ -5,7 +5,7 @@
 #include "platform/appkit/NSScreen.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/sim/Applications.h"
-#include "platform/sim/Safari.h"
+#include "platform/sim/safari/Safari.h"
 #include "tests/support/SimulatedMac.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/foundation/PropertyList.h"
-#include "platform/sim/UsageReports.h"
+#include "platform/sim/services/UsageReports.h"
 #include "tests/support/SimulatedMac.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The simulated Safari as the accessibility API shows it: the tree, the error cases of reads,
 // and its notifications through observers.
 
-#include "platform/sim/SafariAccessibility.h"
+#include "platform/sim/safari/SafariAccessibility.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "platform/accessibility/AXUIElement.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/sim/Applications.h"
-#include "platform/sim/Safari.h"
+#include "platform/sim/safari/Safari.h"
 #include "tests/support/SimulatedMac.h"
 
 namespace {

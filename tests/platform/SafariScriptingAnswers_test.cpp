@@ -1,6 +1,6 @@
 // The simulated Safari's answers to get events, read from its model as Safari gives them.
 
-#include "platform/sim/SafariScriptingAnswers.h"
+#include "platform/sim/safari/SafariScriptingAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "platform/applevents/ASConstant.h"
 #include "platform/applevents/ASReference.h"
 #include "platform/sim/Applications.h"
-#include "platform/sim/Safari.h"
+#include "platform/sim/safari/Safari.h"
 #include "tests/support/SimulatedMac.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "platform/sim/Safari.h"
+#include "platform/sim/safari/Safari.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include "platform/foundation/PropertyList.h"
 #include "platform/sim/Applications.h"
-#include "platform/sim/SafariLayout.h"
-#include "platform/sim/WindowServer.h"
+#include "platform/sim/safari/SafariLayout.h"
+#include "platform/sim/windowserver/WindowServer.h"
 #include "tests/support/SimulatedMac.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/PropertyList.h"
-#include "platform/sim/UpdateServer.h"
+#include "platform/sim/services/UpdateServer.h"
 #include "tests/support/SimulatedMac.h"
 
 namespace {

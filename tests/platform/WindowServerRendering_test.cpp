@@ -8,7 +8,7 @@
 #include "platform/appkit/NSImageView.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/graphics/NSImage.h"
-#include "platform/sim/WindowServer.h"
+#include "platform/sim/windowserver/WindowServer.h"
 #include "tests/support/SimulatedMac.h"
 
 namespace {

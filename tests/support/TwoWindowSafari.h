@@ -4,7 +4,7 @@
 
 #include "platform/sim/Applications.h"
 #include "platform/sim/Mac.h"
-#include "platform/sim/Safari.h"
+#include "platform/sim/safari/Safari.h"
 
 namespace testing_support {
 

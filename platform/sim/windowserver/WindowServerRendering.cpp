@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/sim/Mac.h"
-#include "platform/sim/WindowServer.h"
+#include "platform/sim/windowserver/WindowServer.h"
 
 namespace sim {
 

@@ -18,7 +18,7 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/sim/Processes.h"
-#include "platform/sim/SafariLayout.h"
+#include "platform/sim/safari/SafariLayout.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "platform/sim/UpdateServer.h"
+#include "platform/sim/services/UpdateServer.h"
 
 #include "platform/sim/Mac.h"
 

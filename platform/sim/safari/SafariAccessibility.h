@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/sim/AccessibilityServer.h"
-#include "platform/sim/SafariLayout.h"
-#include "platform/sim/SafariNotifications.h"
+#include "platform/sim/safari/SafariLayout.h"
+#include "platform/sim/safari/SafariNotifications.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "platform/sim/WindowServer.h"
+#include "platform/sim/windowserver/WindowServer.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "platform/sim/SafariLayout.h"
+#include "platform/sim/safari/SafariLayout.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/foundation/Graphemes.h"
-#include "platform/sim/Safari.h"
+#include "platform/sim/safari/Safari.h"
 
 namespace sim {
 

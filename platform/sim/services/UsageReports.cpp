@@ -1,4 +1,4 @@
-#include "platform/sim/UsageReports.h"
+#include "platform/sim/services/UsageReports.h"
 
 namespace sim {
 

@@ -1,8 +1,8 @@
-#include "platform/sim/SafariScriptingAnswers.h"
+#include "platform/sim/safari/SafariScriptingAnswers.h"
 
 #include "platform/sim/AppleEventTargets.h"
 #include "platform/sim/Mac.h"
-#include "platform/sim/Safari.h"
+#include "platform/sim/safari/Safari.h"
 
 namespace sim {
 

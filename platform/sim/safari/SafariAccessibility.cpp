@@ -1,10 +1,10 @@
-#include "platform/sim/SafariAccessibility.h"
+#include "platform/sim/safari/SafariAccessibility.h"
 
 #include <algorithm>
 
 #include "platform/sim/Applications.h"
 #include "platform/sim/Mac.h"
-#include "platform/sim/Safari.h"
+#include "platform/sim/safari/Safari.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "platform/sim/ApplicationMoves.h"
+#include "platform/sim/services/ApplicationMoves.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "platform/sim/Safari.h"
+#include "platform/sim/safari/Safari.h"
 
 #include <algorithm>
 #include <utility>
@@ -6,12 +6,12 @@
 #include "platform/sim/AccessibilityServer.h"
 #include "platform/sim/Applications.h"
 #include "platform/sim/Mac.h"
-#include "platform/sim/SafariAccessibility.h"
-#include "platform/sim/SafariDrawing.h"
-#include "platform/sim/SafariLayout.h"
-#include "platform/sim/SafariNotifications.h"
-#include "platform/sim/SafariScriptingAnswers.h"
-#include "platform/sim/WindowServer.h"
+#include "platform/sim/safari/SafariAccessibility.h"
+#include "platform/sim/safari/SafariDrawing.h"
+#include "platform/sim/safari/SafariLayout.h"
+#include "platform/sim/safari/SafariNotifications.h"
+#include "platform/sim/safari/SafariScriptingAnswers.h"
+#include "platform/sim/windowserver/WindowServer.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "platform/sim/Panels.h"
+#include "platform/sim/windowserver/Panels.h"
 
 #include "platform/sim/Mac.h"
 

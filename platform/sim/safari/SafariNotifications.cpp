@@ -1,10 +1,10 @@
-#include "platform/sim/SafariNotifications.h"
+#include "platform/sim/safari/SafariNotifications.h"
 
 #include <algorithm>
 
 #include "platform/accessibility/AXConstants.h"
-#include "platform/sim/Safari.h"
-#include "platform/sim/SafariLayout.h"
+#include "platform/sim/safari/Safari.h"
+#include "platform/sim/safari/SafariLayout.h"
 
 namespace sim {
 

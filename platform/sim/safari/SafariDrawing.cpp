@@ -1,4 +1,4 @@
-#include "platform/sim/SafariDrawing.h"
+#include "platform/sim/safari/SafariDrawing.h"
 
 #include <algorithm>
 
@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/sim/Safari.h"
-#include "platform/sim/SafariLayout.h"
+#include "platform/sim/safari/Safari.h"
+#include "platform/sim/safari/SafariLayout.h"
 
 namespace sim {
 
