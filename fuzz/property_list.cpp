@@ -10,15 +10,19 @@
 
 namespace {
 
-// Equality as a reader of the file sees it: a real that is NaN is the same NaN after the trip.
-bool sameValue(const PropertyList& a, const PropertyList& b) {
+// Equality as a reader of the file sees it: a real that is NaN is the same NaN after the trip, and
+// XML holds dates in whole seconds, the earlier one for a date with a fraction.
+bool sameValue(const PropertyList& a, const PropertyList& b, bool wholeSecondDates) {
   if (a.type() != b.type()) return false;
   if (auto x = a.real(); x && std::isnan(*x)) return std::isnan(*b.real());
+  if (auto date = a.date(); date && wholeSecondDates) {
+    return std::floor(date->timeIntervalSinceReferenceDate()) == b.date()->timeIntervalSinceReferenceDate();
+  }
   if (const auto* array = a.array()) {
     const auto* other = b.array();
     if (array->size() != other->size()) return false;
     for (std::size_t i = 0; i < array->size(); ++i) {
-      if (!sameValue((*array)[i], (*other)[i])) return false;
+      if (!sameValue((*array)[i], (*other)[i], wholeSecondDates)) return false;
     }
     return true;
   }
@@ -26,7 +30,7 @@ bool sameValue(const PropertyList& a, const PropertyList& b) {
     const auto* other = b.dictionary();
     if (dictionary->size() != other->size()) return false;
     for (auto i = dictionary->begin(), j = other->begin(); i != dictionary->end(); ++i, ++j) {
-      if (i->first != j->first || !sameValue(i->second, j->second)) return false;
+      if (i->first != j->first || !sameValue(i->second, j->second, wholeSecondDates)) return false;
     }
     return true;
   }
@@ -46,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto back = NSPropertyListSerialization::propertyListWithData(*written, &readFormat);
     if (!back) fuzz_support::broken("a written property list does not read back" + in);
     if (readFormat != format) fuzz_support::broken("a written property list reads in another format" + in);
-    if (!sameValue(*list, *back)) fuzz_support::broken("a written property list reads back changed" + in);
+    if (!sameValue(*list, *back, format == NSPropertyListXMLFormat_v1_0)) fuzz_support::broken("a written property list reads back changed" + in);
   }
   return 0;
 }
