@@ -10,13 +10,16 @@
 
 namespace {
 
-// Equality as a reader of the file sees it: a real that is NaN is the same NaN after the trip, and
+// Equality as a reader of the file sees it: a real or date that is NaN is NaN after the trip, and
 // XML holds dates in whole seconds, the earlier one for a date with a fraction.
 bool sameValue(const PropertyList& a, const PropertyList& b, bool wholeSecondDates) {
   if (a.type() != b.type()) return false;
   if (auto x = a.real(); x && std::isnan(*x)) return std::isnan(*b.real());
-  if (auto date = a.date(); date && wholeSecondDates) {
-    return std::floor(date->timeIntervalSinceReferenceDate()) == b.date()->timeIntervalSinceReferenceDate();
+  if (auto date = a.date()) {
+    const double since = date->timeIntervalSinceReferenceDate();
+    const double other = b.date()->timeIntervalSinceReferenceDate();
+    if (std::isnan(since)) return std::isnan(other);
+    return (wholeSecondDates ? std::floor(since) : since) == other;
   }
   if (const auto* array = a.array()) {
     const auto* other = b.array();
