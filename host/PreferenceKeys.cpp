@@ -3,21 +3,27 @@
 #include <algorithm>
 #include <numeric>
 
+#include "app/AppDelegate.h"
+#include "overlay/IconDisplayManager.h"
+#include "overlay/OverlayViewController.h"
+
 namespace host {
 
 const std::vector<PreferenceKey>& applicationPreferenceKeys() {
+  // The application's own constants where it exposes them; the test of this list checks it
+  // against what a run of the application reads.
   static const std::vector<PreferenceKey> keys = {
       {"logVerbosity", "integer"},
-      {"tabFaviconsDisabled", "Boolean"},
-      {"bookmarkFaviconsEnabled", "Boolean"},
+      {tabFaviconsDisabledKey, "Boolean"},
+      {bookmarkFaviconsEnabledKey, "Boolean"},
       {"dynamicIconXOffsetEnabled", "Boolean"},
-      {"IconDisplayManager.cacheDisabled", "Boolean"},
-      {"IconDisplayManager.cache.com.apple.Safari", "dictionary"},
-      {"IconDisplayManager.cache.com.apple.SafariTechnologyPreview", "dictionary"},
-      {"reportingDisabled", "Boolean"},
-      {"firstLaunchDate", "date"},
-      {"numberOfLaunches", "integer"},
-      {"newsletterDialogDismissed", "Boolean"},
+      {IconDisplayManager::cacheDisabledKey(), "Boolean"},
+      {"IconDisplayManager.cache." + safariBundleIdentifier, "dictionary"},
+      {"IconDisplayManager.cache." + safariTechnologyPreviewBundleIdentifier, "dictionary"},
+      {AppDelegate::reportingDisabledKey, "Boolean"},
+      {AppDelegate::firstLaunchDateKey, "date"},
+      {AppDelegate::numberOfLaunchesKey, "integer"},
+      {AppDelegate::newsletterDialogDismissedKey, "Boolean"},
       {"UpdateCheckerAutomaticChecks", "Boolean"},
   };
   return keys;

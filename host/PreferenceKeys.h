@@ -13,7 +13,7 @@
 namespace host {
 
 struct PreferenceKey {
-  std::string_view name;
+  std::string name;
   std::string_view type;  // as a property list holds it
 };
 
