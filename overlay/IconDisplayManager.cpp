@@ -69,7 +69,13 @@ void IconDisplayManager::readCacheFromDisk() {
 
 void IconDisplayManager::flushCacheToDisk() {
   if (cacheDisabled()) return;
-  PropertyList::Dictionary dictionary;
-  for (const auto& [title, url] : tabTitlesToURLs) dictionary.emplace(title, PropertyList(url));
-  NSUserDefaults::standardUserDefaults().setObject(PropertyList(std::move(dictionary)), cacheKey());
+  if (!flushedCache_ || flushedEntriesVersion_ != tabTitlesToURLs.entriesVersion()) {
+    PropertyList::Dictionary dictionary;
+    // In the cache's order, so each entry goes at the end.
+    for (const auto& [title, url] : tabTitlesToURLs)
+      dictionary.emplace_hint(dictionary.end(), title, PropertyList(url));
+    flushedCache_ = PropertyList(std::move(dictionary));
+    flushedEntriesVersion_ = tabTitlesToURLs.entriesVersion();
+  }
+  NSUserDefaults::standardUserDefaults().setObject(*flushedCache_, cacheKey());
 }

@@ -106,4 +106,13 @@ class IconDisplayManager : public NSObject {
  private:
   // What the tab matching derives from `tabTitlesToURLs`, brought up to date when it changed.
   TabTitleIndex titleIndex_;
+  // The value the last flush stored and the cache's entries version it was made from: a cache
+  // that did not change since is stored as that same value again, which the defaults compare
+  // at no cost.
+  std::optional<PropertyList> flushedCache_;
+  std::uint64_t flushedEntriesVersion_ = 0;
+  // The last fetch merged into the cache and the cache's entries version after it: the same
+  // fetch into the same cache changes nothing.
+  std::vector<TabTitleAndURL> lastMerged_;
+  std::optional<std::uint64_t> lastMergedEntriesVersion_;
 };

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <limits>
-#include <set>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "bridges/UIElementUtilities.h"
@@ -74,7 +75,7 @@ void IconDisplayManager::placeTabIcons(
   if (fullSearchDue) lastFullSearchDate = now;
 
   // Cache upkeep. A prune needs the titles of every window, or it would drop live entries.
-  std::set<std::string> fetchedTitles, fetchedURLs;
+  std::unordered_set<std::string_view> fetchedTitles, fetchedURLs;
   if (pruneDue) {
     for (const auto& pair : fetched) {
       if (pair.title) fetchedTitles.insert(*pair.title);
@@ -95,8 +96,12 @@ void IconDisplayManager::placeTabIcons(
   } else if (!lastCachePruneDate) {
     lastCachePruneDate = now;
   }
-  for (const auto& pair : fetched)
-    if (pair.title && pair.url) tabTitlesToURLs.set(*pair.title, *pair.url);
+  if (fetched != lastMerged_ || lastMergedEntriesVersion_ != tabTitlesToURLs.entriesVersion()) {
+    for (const auto& pair : fetched)
+      if (pair.title && pair.url) tabTitlesToURLs.set(*pair.title, *pair.url);
+    lastMerged_ = fetched;
+    lastMergedEntriesVersion_ = tabTitlesToURLs.entriesVersion();
+  }
   logMessages.push_back("refreshTabFavicons fetched " + std::to_string(fetched.size()) +
                         " tab titles, " + std::to_string(tabTitlesToURLs.size()) + " non-nil " +
                         mediaTime());

@@ -10,24 +10,40 @@
 TabTitleCache& TabTitleCache::operator=(Map entries) {
   entries_ = std::move(entries);
   ++titlesVersion_;
+  ++entriesVersion_;
   return *this;
 }
 
 std::string& TabTitleCache::operator[](const std::string& title) {
   auto [at, added] = entries_.try_emplace(title);
   if (added) ++titlesVersion_;
+  // The caller may change the URL through the reference.
+  ++entriesVersion_;
   return at->second;
 }
 
-void TabTitleCache::set(const std::string& title, const std::string& url) { (*this)[title] = url; }
+void TabTitleCache::set(const std::string& title, const std::string& url) {
+  auto [at, added] = entries_.try_emplace(title, url);
+  if (added) {
+    ++titlesVersion_;
+  } else if (at->second != url) {
+    at->second = url;
+  } else {
+    return;
+  }
+  ++entriesVersion_;
+}
 
 void TabTitleCache::clear() {
   if (entries_.empty()) return;
   entries_.clear();
   ++titlesVersion_;
+  ++entriesVersion_;
 }
 
 namespace {
+
+std::uint64_t signatureBit(std::uint32_t bucket) { return std::uint64_t{1} << (bucket & 63); }
 
 std::uint32_t runHash(const char* run) {
   const std::uint32_t bytes = static_cast<unsigned char>(run[0]) | static_cast<unsigned char>(run[1]) << 8 |
@@ -110,8 +126,10 @@ void TabTitleIndex::indexRuns() {
   // Each entry goes into a bucket once however often it picks it.
   std::vector<std::uint32_t> lastEntry(buckets, UINT32_MAX);
   starts_.assign(buckets + 1, 0);
+  signatures_.assign(entries_.size(), 0);
   for (std::uint32_t i = 0; i < entries_.size(); ++i) {
     eachPickedBucket(entries_[i].canonical, [&](std::uint32_t b) {
+      signatures_[i] |= signatureBit(b);
       if (lastEntry[b] == i) return;
       lastEntry[b] = i;
       ++starts_[b + 1];
@@ -135,7 +153,9 @@ const TabTitleCache::value_type* TabTitleIndex::firstContaining(std::size_t from
   // Every title that contains the label picks each of the label's picked runs, the rarest one
   // included; a label too short for a window is looked for in every title long enough.
   std::uint32_t rarest = UINT32_MAX;
+  std::uint64_t signature = 0;
   eachPickedBucket(wanted, [&](std::uint32_t b) {
+    signature |= signatureBit(b);
     if (rarest == UINT32_MAX || starts_[b + 1] - starts_[b] < starts_[rarest + 1] - starts_[rarest]) rarest = b;
   });
   if (rarest == UINT32_MAX) {
@@ -145,7 +165,8 @@ const TabTitleCache::value_type* TabTitleIndex::firstContaining(std::size_t from
   }
   const auto first = postings_.begin() + starts_[rarest], last = postings_.begin() + starts_[rarest + 1];
   for (auto it = std::lower_bound(first, last, static_cast<std::uint32_t>(from)); it != last; ++it)
-    if (canonicalFormContains(entries_[*it].canonical, wanted)) return entries_[*it].entry;
+    if ((signatures_[*it] & signature) == signature && canonicalFormContains(entries_[*it].canonical, wanted))
+      return entries_[*it].entry;
   return nullptr;
 }
 

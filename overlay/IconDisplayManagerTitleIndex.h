@@ -35,7 +35,7 @@ class TabTitleCache {
   template <class Predicate>
   std::size_t eraseIf(Predicate drop) {
     const std::size_t erased = std::erase_if(entries_, drop);
-    if (erased) ++titlesVersion_;
+    if (erased) ++titlesVersion_, ++entriesVersion_;
     return erased;
   }
   void clear();
@@ -48,12 +48,15 @@ class TabTitleCache {
 
   // Changes whenever a title is added or removed; a changed URL keeps it.
   std::uint64_t titlesVersion() const { return titlesVersion_; }
+  // Changes whenever an entry may have changed, URLs included.
+  std::uint64_t entriesVersion() const { return entriesVersion_; }
 
   friend bool operator==(const TabTitleCache& cache, const Map& entries) { return cache.entries_ == entries; }
 
  private:
   Map entries_;
   std::uint64_t titlesVersion_ = 0;
+  std::uint64_t entriesVersion_ = 0;
 };
 
 // The cache's titles prepared for matching tab labels: each title's canonical form and length in
@@ -109,4 +112,7 @@ class TabTitleIndex {
   // puts first.
   std::vector<std::uint32_t> starts_;
   std::vector<std::uint32_t> postings_;
+  // Per entry, a bit for each bucket it picks (bucket mod 64): a title that contains a label
+  // picks every bucket the label picks, so one lacking a bit of the label's needs no search.
+  std::vector<std::uint64_t> signatures_;
 };

@@ -187,7 +187,19 @@ std::optional<PropertyList::Array> NSUserDefaults::arrayForKey(std::string_view 
 }
 
 void NSUserDefaults::setObject(const PropertyList& value, std::string_view key) {
-  values_.insert_or_assign(std::string(key), value);
+  auto held = values_.find(key);
+  const bool unchanged = held != values_.end() && held->second == value;
+  if (held != values_.end()) {
+    // Kept even when equal, so caller and domain share one container.
+    held->second = value;
+  } else {
+    values_.emplace(std::string(key), value);
+  }
+  if (unchanged && fileHoldsValues_) {
+    // The file holds this very domain already; only the observers hear of the write.
+    tellObservers(std::string(key));
+    return;
+  }
   changed(std::string(key));
 }
 
@@ -208,6 +220,10 @@ bool NSUserDefaults::synchronize() { return lastWriteSucceeded_; }
 
 void NSUserDefaults::changed(const std::string& key) {
   persist();
+  tellObservers(key);
+}
+
+void NSUserDefaults::tellObservers(const std::string& key) {
   // A snapshot, so observers may add or remove observations while they are told.
   auto observations = observations_;
   for (const auto& observation : observations) {
@@ -219,6 +235,7 @@ void NSUserDefaults::changed(const std::string& key) {
 }
 
 void NSUserDefaults::persist() {
+  fileHoldsValues_ = false;
   auto& mac = sim::Mac::current();
   // After `exit` nothing of the application runs on the platform; the simulated process only
   // releases its objects, and their writes are not the application's.
@@ -252,6 +269,7 @@ void NSUserDefaults::persist() {
     return;
   }
   lastWriteSucceeded_ = disk.writeFileAtomically(path_, *bytes);
+  fileHoldsValues_ = lastWriteSucceeded_;
 }
 
 void NSUserDefaults::addObserverForKey(std::string key, const void* owner,

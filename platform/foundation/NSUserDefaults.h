@@ -2,7 +2,8 @@
 // User defaults: the application's standard domain, named by the main bundle's identifier and
 // kept as a binary property list at ~/Library/Preferences/<identifier>.plist on the simulated
 // disk. Nothing is registered, so an absent key reads as false, 0 or nothing. Every write goes
-// to disk at once and atomically, so an application that ends at any moment loses nothing.
+// to disk at once and atomically, so an application that ends at any moment loses nothing; a
+// write of the value a key already holds finds the file holding it.
 
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +66,7 @@ class NSUserDefaults {
  private:
   const PropertyList* lookUp(std::string_view key);
   void changed(const std::string& key);
+  void tellObservers(const std::string& key);
   void persist();
 
   struct Observation {
@@ -77,6 +79,9 @@ class NSUserDefaults {
   PropertyList::Dictionary values_;
   bool setAsidePending_ = false;
   bool lastWriteSucceeded_ = true;
+  // Whether the file holds `values_` as this run last wrote them, so a write that changes no
+  // value has nothing to put on disk.
+  bool fileHoldsValues_ = false;
   std::map<std::string, std::size_t, std::less<>> reads_;
   std::vector<std::shared_ptr<Observation>> observations_;
 };

@@ -72,8 +72,9 @@ const PropertyList* PropertyList::objectForKey(std::string_view key) const {
 
 bool operator==(const PropertyList& a, const PropertyList& b) {
   if (a.type() != b.type()) return false;
-  if (auto* array = a.array()) return *array == *b.array();
-  if (auto* dictionary = a.dictionary()) return *dictionary == *b.dictionary();
+  // Containers never change once made, so one shared container is equal to itself.
+  if (auto* array = a.array()) return array == b.array() || *array == *b.array();
+  if (auto* dictionary = a.dictionary()) return dictionary == b.dictionary() || *dictionary == *b.dictionary();
   return a.value_ == b.value_;
 }
 

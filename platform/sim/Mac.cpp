@@ -1,5 +1,6 @@
 #include "platform/sim/Mac.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,12 +33,16 @@ Mac::Mac(std::filesystem::path root, Options options)
 Mac::~Mac() {
   // The application ends first, while this Mac is current and whole: its teardown may use the
   // platform, and so the services. Services may hold run-loop sources and processes; they go
-  // next, newest first. The map lets go of its references before, so the order list alone
-  // decides when each one ends.
+  // next, newest first; a service looked up while they go is made afresh and goes too.
   if (auto application = processes_.thisApplication()) processes_.terminate(application->pid);
   services_.clear();
   while (!serviceOrder_.empty()) serviceOrder_.pop_back();
   if (currentMac == this) currentMac = previous_;
+}
+
+std::size_t Mac::newServiceSlot() {
+  static std::atomic<std::size_t> slots{0};
+  return slots++;
 }
 
 Mac& Mac::current() {

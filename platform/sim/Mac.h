@@ -8,8 +8,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/graphics/Geometry.h"
@@ -72,13 +70,15 @@ class Mac {
   // instance per Mac, made on first use with the Mac, released before the core in reverse order.
   template <class T>
   T& service() {
-    auto it = services_.find(std::type_index(typeid(T)));
-    if (it == services_.end()) {
+    // The platform's calls look services up many times a refresh: a slot per type, not a hash.
+    static const std::size_t slot = newServiceSlot();
+    if (slot >= services_.size()) services_.resize(slot + 1);
+    if (!services_[slot]) {
       auto value = std::make_shared<T>(*this);
-      it = services_.emplace(std::type_index(typeid(T)), value).first;
-      serviceOrder_.push_back(value);
+      services_[slot] = value.get();
+      serviceOrder_.push_back(std::move(value));
     }
-    return *static_cast<T*>(it->second.get());
+    return *static_cast<T*>(services_[slot]);
   }
 
  private:
@@ -88,7 +88,9 @@ class Mac {
   Processes processes_;
   std::string userName_;
   std::vector<std::string> record_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+  static std::size_t newServiceSlot();
+
+  std::vector<void*> services_;  // by slot; `serviceOrder_` owns them
   std::vector<std::shared_ptr<void>> serviceOrder_;
   Mac* previous_ = nullptr;
 };

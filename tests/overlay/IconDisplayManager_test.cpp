@@ -159,6 +159,41 @@ TEST_F(IconDisplayManagerTest, ADisabledCacheIsNeitherReadNorWritten) {
   EXPECT_EQ(stored(kSafariKey), (Cache{{"Earlier", "https://e.example/"}}));
 }
 
+TEST_F(IconDisplayManagerTest, EveryFlushStoresTheCacheAsItIsThen) {
+  auto manager = make();
+  auto& cache = manager->tabTitlesToURLs;
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    Cache stored;
+  };
+  const std::vector<Step> steps = {
+      {"a title merged", [&] { cache.set("A", "https://1.example/"); }, {{"A", "https://1.example/"}}},
+      {"nothing", [] {}, {{"A", "https://1.example/"}}},
+      {"an address merged", [&] { cache.set("A", "https://2.example/"); }, {{"A", "https://2.example/"}}},
+      {"the same address merged", [&] { cache.set("A", "https://2.example/"); }, {{"A", "https://2.example/"}}},
+      {"an address written in place", [&] { cache["A"] = "https://3.example/"; }, {{"A", "https://3.example/"}}},
+      {"the stored value removed by another", [&] { defaults().removeObjectForKey(kSafariKey); },
+       {{"A", "https://3.example/"}}},
+      {"the stored value replaced by another",
+       [&] { defaults().setObject(dictionaryOf({{"B", "https://b.example/"}}), kSafariKey); },
+       {{"A", "https://3.example/"}}},
+      {"every entry erased", [&] { cache.eraseIf([](const auto&) { return true; }); }, {}},
+      {"the cache emptied", [&] { cache.clear(); }, {}},
+      {"the whole cache replaced", [&] { cache = Cache{{"C", "https://c.example/"}}; }, {{"C", "https://c.example/"}}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    manager->flushCacheToDisk();
+    EXPECT_EQ(stored(kSafariKey), step.stored);
+  }
+  // What the last flush stored is what the next launch reads.
+  manager.reset();
+  relaunchApplication();
+  EXPECT_EQ(stored(kSafariKey), (Cache{{"C", "https://c.example/"}}));
+}
+
 TEST_F(IconDisplayManagerTest, TeardownFlushesAndLeavesTheNotificationCentre) {
   auto manager = make();
   manager->tabTitlesToURLs["Last words"] = "https://l.example/";

@@ -285,6 +285,48 @@ TEST_F(NSUserDefaultsTest, ReadsAreCountedPerKeyAndRun) {
   EXPECT_EQ(defaults().readCount("logVerbosity"), 0u);
 }
 
+TEST_F(NSUserDefaultsTest, AWriteThatChangesNothingLeavesTheFileAloneButIsHeard) {
+  std::vector<std::string> heard;
+  int owner = 0;
+  defaults().addObserverForKey("cache", &owner, [&](const std::string& key) { heard.push_back(key); });
+  defaults().setObject(Dictionary{{"Tab", "https://a.example/"}}, "cache");
+
+  struct Step {
+    const char* name;
+    PropertyList value;
+    bool writes;
+  } steps[] = {
+      {"an equal value made afresh", Dictionary{{"Tab", "https://a.example/"}}, false},
+      {"another address", Dictionary{{"Tab", "https://b.example/"}}, true},
+      {"the same again", Dictionary{{"Tab", "https://b.example/"}}, false},
+      {"a text instead", "https://b.example/", true},
+  };
+  std::size_t told = 1;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    // A marker in the file shows whether the write went to disk.
+    const std::string marker = "left alone";
+    storeFile(marker);
+    defaults().setObject(step.value, "cache");
+    if (step.writes) {
+      EXPECT_EQ(storedDomain(), PropertyList(Dictionary{{"cache", step.value}}));
+    } else {
+      EXPECT_EQ(fileBytes(preferencesPath), marker);
+    }
+    EXPECT_EQ(heard.size(), ++told);
+    EXPECT_EQ(defaults().objectForKey("cache"), step.value);
+  }
+
+  // A file this run did not write is written once, even by a write that changes no value: it
+  // may be in another format, or hold what the domain never read.
+  quitApplication();
+  storeFile("{ cache = \"https://b.example/\"; }");
+  launchApplication();
+  defaults().setObject("https://b.example/", "cache");
+  EXPECT_EQ(storedDomain(), PropertyList(Dictionary{{"cache", "https://b.example/"}}));
+  EXPECT_TRUE(fileBytes(preferencesPath)->starts_with("bplist00"));
+}
+
 TEST_F(NSUserDefaultsTest, ObserversHearTheirKeyAfterTheChange) {
   int owner = 0;
   int other = 0;
