@@ -5,8 +5,8 @@
 //
 // Labels are whole titles (tabs 160 points wide) or only their start (100 points, so Safari
 // shortens the description). "app_us" is the application's own CPU per refresh: the time of the
-// refresh less what the simulated Mac spent answering its accessibility reads and Apple events
-// ("answering_us"). `BM_DirectRule` matches the same labels against the same cache by the rule
+// refresh less what the simulated Mac spent answering its accessibility messages and Apple
+// events ("answering_us", which holds "tally_us", the clock readings that measure it). `BM_DirectRule` matches the same labels against the same cache by the rule
 // itself, every cached title for every tab, as the baseline the engine is measured against.
 
 #include <benchmark/benchmark.h>
@@ -139,6 +139,9 @@ struct World {
   std::chrono::nanoseconds answering() {
     return mac.service<sim::AccessibilityServer>().answering + mac.service<sim::AppleEventTargets>().answering;
   }
+  std::size_t answered() {
+    return mac.service<sim::AccessibilityServer>().answered + mac.service<sim::AppleEventTargets>().answered;
+  }
   // The front window's tab descriptions, as the tab matching reads them.
   std::vector<std::string> labels() {
     auto& safari = *mac.service<sim::Browsers>().running(sim::kSafariBundleIdentifier);
@@ -155,6 +158,16 @@ struct World {
   std::unique_ptr<host::SceneWorld> world;
 };
 
+// What one reading of the steady clock costs. The tally of each answer reads it twice, and about
+// one of the two readings falls outside the time it tallies: that reading is the simulated
+// Mac's, not the application's.
+double clockReadingSeconds() {
+  constexpr int kReadings = 200000;
+  const auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < kReadings; ++i) benchmark::DoNotOptimize(std::chrono::steady_clock::now());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / kReadings;
+}
+
 double threadSeconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -165,15 +178,19 @@ void BM_SteadyRefresh(benchmark::State& state) {
   World world(sizesOf(state));
   const std::size_t reads = world.world->accessibilityReads();
   const std::size_t events = world.world->appleEvents();
-  const auto answered = world.answering();
+  const auto answeredTime = world.answering();
+  const auto answeredCount = world.answered();
+  const double clockReading = clockReadingSeconds();
   const double started = threadSeconds();
   for (auto _ : state) world.mac.mainRunLoop().runFor(kRefreshInterval);
   const double spent = threadSeconds() - started;
   const double refreshes = static_cast<double>(state.iterations());
-  const double answering = std::chrono::duration<double>(world.answering() - answered).count();
+  const double tally = static_cast<double>(world.answered() - answeredCount) * clockReading;
+  const double answering = std::chrono::duration<double>(world.answering() - answeredTime).count() + tally;
   state.counters["ax_reads"] = static_cast<double>(world.world->accessibilityReads() - reads) / refreshes;
   state.counters["apple_events"] = static_cast<double>(world.world->appleEvents() - events) / refreshes;
   state.counters["answering_us"] = answering / refreshes * 1e6;
+  state.counters["tally_us"] = tally / refreshes * 1e6;
   state.counters["app_us"] = (spent - answering) / refreshes * 1e6;
   // What the overlay shows after the last refresh, so runs can be compared for their icons.
   std::size_t tabIcons = 0, favoriteIcons = 0;

@@ -84,11 +84,16 @@ void IconDisplayManager::placeTabIcons(
   }
   if (pruneDue && !fetchedTitles.empty()) {
     logMessages.push_back("cleaning the cache");
+    // The few open titles are looked up in the cache, so its many titles need not be hashed.
+    std::unordered_set<const TabTitleCache::value_type*> titleOpen;
+    for (const auto title : fetchedTitles) {
+      if (title.empty()) continue;
+      if (auto at = tabTitlesToURLs.entries().find(std::string(title)); at != tabTitlesToURLs.end())
+        titleOpen.insert(&*at);
+    }
     tabTitlesToURLs.eraseIf([&](const auto& entry) {
-      const auto& [title, url] = entry;
-      const bool titleOpen = !title.empty() && fetchedTitles.contains(title);
-      const bool urlOpen = !url.empty() && fetchedURLs.contains(url);
-      return !titleOpen && !urlOpen;
+      const bool urlOpen = !entry.second.empty() && fetchedURLs.contains(entry.second);
+      return !titleOpen.contains(&entry) && !urlOpen;
     });
     if (tabTitlesToURLs.size() >= kCacheCap) tabTitlesToURLs.clear();
     flushCacheToDisk();

@@ -105,9 +105,13 @@ AXError AccessibilityServer::deliver(pid_t pid, Message kind,
                                      const std::function<AXError()>& answer) {
   struct Tally {
     std::chrono::nanoseconds& total;
+    std::size_t& count;
     std::chrono::steady_clock::time_point started;
-    ~Tally() { total += std::chrono::steady_clock::now() - started; }
-  } tally{answering, std::chrono::steady_clock::now()};
+    ~Tally() {
+      total += std::chrono::steady_clock::now() - started;
+      ++count;
+    }
+  } tally{answering, answered, std::chrono::steady_clock::now()};
   auto tree = this->tree(pid);
   if (!tree) return kAXErrorInvalidUIElement;
   if (kind == Message::read) ++tree->readCount_;

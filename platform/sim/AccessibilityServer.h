@@ -113,8 +113,10 @@ class AccessibilityServer {
   // that hangs or answers slower than the messaging time-out gives kAXErrorCannotComplete after
   // the time-out; a process that is gone gives kAXErrorInvalidUIElement.
   AXError deliver(pid_t pid, Message kind, const std::function<AXError()>& answer);
-  // Time spent in `deliver`, so a benchmark can tell the answering apart from its caller.
+  // Time spent in `deliver`, so a benchmark can tell the answering apart from its caller, and
+  // the number of deliveries it covers (each reads the clock twice).
   std::chrono::nanoseconds answering{0};
+  std::size_t answered = 0;
 
   // Posts a notification on an element; listeners of its process hear it at once (observers
   // then deliver it through their run-loop sources).

@@ -21,6 +21,7 @@ std::optional<AppleEventAnswer> AppleEventTargets::deliver(
   const auto started = std::chrono::steady_clock::now();
   auto answer = handler(event);
   answering += std::chrono::steady_clock::now() - started;
+  ++answered;
   return answer;
 }
 

@@ -35,8 +35,10 @@ class AppleEventTargets {
   // Hands the event to the running process's handler now; nothing when the process is not
   // running or has no handler.
   std::optional<AppleEventAnswer> deliver(pid_t pid, const NSAppleEventDescriptorRef& event);
-  // Time spent in `deliver`, so a benchmark can tell the answering apart from its sender.
+  // Time spent in `deliver`, so a benchmark can tell the answering apart from its sender, and
+  // the number of deliveries it covers (each reads the clock twice).
   std::chrono::nanoseconds answering{0};
+  std::size_t answered = 0;
   // An incoming event (the user opens the application again): delivered on the main run loop.
   void post(pid_t pid, NSAppleEventDescriptorRef event);
 
