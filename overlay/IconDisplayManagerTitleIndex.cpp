@@ -67,10 +67,15 @@ void TabTitleIndex::eachPickedBucket(std::string_view text, const auto& visit) {
   }
 }
 
+auto TabTitleIndex::canonicalText() const {
+  return [this](std::uint32_t slot) { return entries_[slot - 1].canonical; };
+}
+
 void TabTitleIndex::update(const TabTitleCache& cache) {
   if (built_ && version_ == cache.titlesVersion()) return;
   built_ = true;
   version_ = cache.titlesVersion();
+  answers_.clear();
 
   // Both in title order: one walk keeps what is known and works out the new titles.
   std::vector<Prepared> prepared;
@@ -101,23 +106,33 @@ void TabTitleIndex::update(const TabTitleCache& cache) {
   // At most two thirds full, so a look-up probes a slot or two.
   std::size_t slots = 4;
   while (slots < entries_.size() + entries_.size() / 2) slots *= 2;
-  titleSlots_.assign(slots, 0);
-  for (std::uint32_t i = 0; i < prepared_.size(); ++i)
-    titleSlots_[slotOf(titleSlots_, prepared_[i].title, [&](std::uint32_t at) { return std::string_view(prepared_[at].title); })] = i + 1;
   canonicalSlots_.assign(slots, 0);
-  auto canonicalAt = [&](std::uint32_t at) { return entries_[at].canonical; };
   for (std::uint32_t i = 0; i < entries_.size(); ++i) {
-    auto& slot = canonicalSlots_[slotOf(canonicalSlots_, entries_[i].canonical, canonicalAt)];
+    auto& slot = canonicalSlots_[slotOf(canonicalSlots_, entries_[i].canonical, canonicalText())];
     if (!slot) slot = i + 1;
+  }
+  titleSlots_.assign(slots, TitleSlot{});
+  for (std::uint32_t i = 0; i < prepared_.size(); ++i) {
+    const Prepared& title = prepared_[i];
+    auto& slot = titleSlots_[slotOf(titleSlots_, title.title, [](const TitleSlot& s) { return s.title; })];
+    slot = {title.title, i + 1, sameFormAndLength(title.canonicalForm(), title.length)};
   }
   indexRuns();
 }
 
-template <class TextAt>
-std::size_t TabTitleIndex::slotOf(const std::vector<std::uint32_t>& slots, std::string_view text, const TextAt& textAt) {
+const TabTitleCache::value_type* TabTitleIndex::sameFormAndLength(std::string_view canonical,
+                                                                   std::uint32_t length) const {
+  // A title equal to the label and of its length is a shortest containing title: any other
+  // title of that length containing it is equal to it too, and the look-up keeps the first.
+  const std::uint32_t same = canonicalSlots_[slotOf(canonicalSlots_, canonical, canonicalText())];
+  return same && entries_[same - 1].length == length ? entries_[same - 1].entry : nullptr;
+}
+
+template <class Slot, class TextOf>
+std::size_t TabTitleIndex::slotOf(const std::vector<Slot>& slots, std::string_view text, const TextOf& textOf) {
   const std::size_t mask = slots.size() - 1;
   for (std::size_t slot = std::hash<std::string_view>{}(text) & mask;; slot = (slot + 1) & mask) {
-    if (!slots[slot] || textAt(slots[slot] - 1) == text) return slot;
+    if (!occupied(slots[slot]) || textOf(slots[slot]) == text) return slot;
   }
 }
 
@@ -149,7 +164,10 @@ void TabTitleIndex::indexRuns() {
   }
 }
 
-const TabTitleCache::value_type* TabTitleIndex::firstContaining(std::size_t from, std::string_view wanted) const {
+const TabTitleCache::value_type* TabTitleIndex::firstContaining(std::string_view wanted, std::uint32_t length) const {
+  const auto from = static_cast<std::size_t>(
+      std::lower_bound(entries_.begin(), entries_.end(), length, [](const Entry& e, std::uint32_t n) { return e.length < n; }) -
+      entries_.begin());
   // Every title that contains the label picks each of the label's picked runs, the rarest one
   // included; a label too short for a window is looked for in every title long enough.
   std::uint32_t rarest = UINT32_MAX;
@@ -173,25 +191,19 @@ const TabTitleCache::value_type* TabTitleIndex::firstContaining(std::size_t from
 const TabTitleCache::value_type* TabTitleIndex::shortestTitleContaining(std::string_view label) const {
   if (label.empty() || entries_.empty()) return nullptr;
   // A label that is a cached title, as most are, was worked out with it.
-  std::string canonicalLabel;
-  std::string_view wanted;
-  std::uint32_t length;
-  const std::uint32_t known =
-      titleSlots_[slotOf(titleSlots_, label, [&](std::uint32_t at) { return std::string_view(prepared_[at].title); })];
-  if (known) {
-    wanted = prepared_[known - 1].canonicalForm();
-    length = prepared_[known - 1].length;
-  } else {
-    canonicalLabel = canonicalForm(label);
-    wanted = canonicalLabel;
-    length = static_cast<std::uint32_t>(characterCount(label));
+  const TitleSlot& known = titleSlots_[slotOf(titleSlots_, label, [](const TitleSlot& s) { return s.title; })];
+  if (occupied(known)) {
+    if (known.exact) return known.exact;
+    const Prepared& title = prepared_[known.position - 1];
+    return firstContaining(title.canonicalForm(), title.length);
   }
-  // A title equal to the label and of its length is a shortest containing title: any other
-  // title of that length containing it is equal to it too, and the look-up keeps the first.
-  const std::uint32_t same =
-      canonicalSlots_[slotOf(canonicalSlots_, wanted, [&](std::uint32_t at) { return entries_[at].canonical; })];
-  if (same && entries_[same - 1].length == length) return entries_[same - 1].entry;
-  const auto from = std::lower_bound(entries_.begin(), entries_.end(), length,
-                                     [](const Entry& e, std::uint32_t n) { return e.length < n; });
-  return firstContaining(static_cast<std::size_t>(from - entries_.begin()), wanted);
+  // Any other label is worked out once while the titles stay.
+  if (auto answered = answers_.find(label); answered != answers_.end()) return answered->second;
+  const std::string wanted = canonicalForm(label);
+  const auto length = static_cast<std::uint32_t>(characterCount(label));
+  const auto* answer = sameFormAndLength(wanted, length);
+  if (!answer) answer = firstContaining(wanted, length);
+  if (answers_.size() >= kKeptAnswers) answers_.clear();
+  answers_.emplace(label, answer);
+  return answer;
 }

@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // A dictionary from tab title to page URL that knows when its set of titles changed.
@@ -92,10 +94,25 @@ class TabTitleIndex {
   static constexpr std::uint32_t kBucketBits = 13;
   // The bucket of each window's least run, each bucket once in a row.
   static void eachPickedBucket(std::string_view text, const auto& visit);
-  const TabTitleCache::value_type* firstContaining(std::size_t from, std::string_view wanted) const;
+  // The first entry of at least `length` characters whose canonical form contains `wanted`.
+  const TabTitleCache::value_type* firstContaining(std::string_view wanted, std::uint32_t length) const;
+  // The first entry of this canonical form when it has this length; null otherwise.
+  const TabTitleCache::value_type* sameFormAndLength(std::string_view canonical, std::uint32_t length) const;
+  // The text of a slot of `canonicalSlots_`.
+  auto canonicalText() const;
+  // A cached title as the look-up by title holds it: the text itself and the answer for a label
+  // equal to it, so such a label, as most are, costs one probe.
+  struct TitleSlot {
+    std::string_view title;
+    std::uint32_t position = 0;  // in `prepared_`, plus one; 0 when free
+    // The shortest title containing it when that is one of its canonical form and length.
+    const TabTitleCache::value_type* exact = nullptr;
+  };
+  static bool occupied(std::uint32_t slot) { return slot != 0; }
+  static bool occupied(const TitleSlot& slot) { return slot.position != 0; }
   // The slot of `text` in `slots`: the one that holds it, or the free one where it would go.
-  template <class TextAt>
-  static std::size_t slotOf(const std::vector<std::uint32_t>& slots, std::string_view text, const TextAt& textAt);
+  template <class Slot, class TextOf>
+  static std::size_t slotOf(const std::vector<Slot>& slots, std::string_view text, const TextOf& textOf);
   void indexRuns();
 
   bool built_ = false;
@@ -103,9 +120,9 @@ class TabTitleIndex {
   // Per title in the cache's order, kept over updates so only new titles are worked out.
   std::vector<Prepared> prepared_;
   std::vector<Entry> entries_;
-  // Open-addressed look-ups, by hash of the text: a title's place in `prepared_`, and the first
-  // entry of each canonical form; a slot holds the position plus one, 0 when free.
-  std::vector<std::uint32_t> titleSlots_;
+  // Open-addressed look-ups, by hash of the text: each title, and the first entry of each
+  // canonical form (its position plus one, 0 when free).
+  std::vector<TitleSlot> titleSlots_;
   std::vector<std::uint32_t> canonicalSlots_;
   // Entries whose canonical form has a picked run in bucket b: postings_[starts_[b] ..
   // starts_[b + 1]), ascending, so the first that contains a label is the one the length order
@@ -115,4 +132,12 @@ class TabTitleIndex {
   // Per entry, a bit for each bucket it picks (bucket mod 64): a title that contains a label
   // picks every bucket the label picks, so one lacking a bit of the label's needs no search.
   std::vector<std::uint64_t> signatures_;
+  // Answers for labels that are no cached title, kept while the titles stay: a tab bar that
+  // did not change asks the same of every refresh.
+  static constexpr std::size_t kKeptAnswers = 1024;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  mutable std::unordered_map<std::string, const TabTitleCache::value_type*, TextHash, std::equal_to<>> answers_;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -175,6 +176,45 @@ TEST(TabTitleIndexTest, FollowsEveryChangeOfTheCache) {
   cache.clear();
   EXPECT_EQ(match("News"), std::nullopt);
   EXPECT_TRUE(cache == Map{});
+}
+
+// Labels that are no cached title, as Safari's shortened ones, are answered once and then kept:
+// the kept answer must follow every change of the cache as a fresh one would.
+TEST(TabTitleIndexTest, AKeptAnswerFollowsTheCache) {
+  TabTitleCache cache;
+  TabTitleIndex index;
+  auto match = [&](const std::string& label) -> std::optional<std::string> {
+    index.update(cache);
+    const auto* found = index.shortestTitleContaining(label);
+    return found ? std::optional(found->second) : std::nullopt;
+  };
+  const std::string label = "Weather fo";
+  cache = Map{{"Weather forecast for Z\u00fcrich", "https://long/"}};
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::optional<std::string> answer;
+  };
+  const std::vector<Step> steps = {
+      {"asked first", [] {}, "https://long/"},
+      {"asked again", [] {}, "https://long/"},
+      {"its title moved", [&] { cache.set("Weather forecast for Z\u00fcrich", "https://moved/"); }, "https://moved/"},
+      {"a shorter title arrives", [&] { cache.set("Weather forum", "https://short/"); }, "https://short/"},
+      {"that title goes", [&] { cache.eraseIf([](const auto& e) { return e.first == "Weather forum"; }); },
+       "https://moved/"},
+      {"many other labels asked meanwhile",
+       [&] {
+         for (int i = 0; i < 3000; ++i) match("Weather f" + std::to_string(i));
+       },
+       "https://moved/"},
+      {"no title holds it any more", [&] { cache = Map{{"Sunny", "https://sun/"}}; }, std::nullopt},
+      {"a title holds it again", [&] { cache["Weather for all"] = "https://all/"; }, "https://all/"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    EXPECT_EQ(match(label), step.answer);
+  }
 }
 
 // Only a new or a dropped title is a change the index must follow; merging what the cache
