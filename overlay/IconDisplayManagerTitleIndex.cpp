@@ -67,10 +67,6 @@ void TabTitleIndex::eachPickedBucket(std::string_view text, const auto& visit) {
   }
 }
 
-auto TabTitleIndex::canonicalText() const {
-  return [this](std::uint32_t slot) { return entries_[slot - 1].canonical; };
-}
-
 void TabTitleIndex::update(const TabTitleCache& cache) {
   if (built_ && version_ == cache.titlesVersion()) return;
   built_ = true;
@@ -95,10 +91,10 @@ void TabTitleIndex::update(const TabTitleCache& cache) {
 
   entries_.clear();
   entries_.reserve(cache.size());
-  auto form = prepared_.begin();
+  std::uint32_t position = 0;
   for (const auto& entry : cache) {
-    entries_.push_back({&entry, form->canonicalForm(), form->length});
-    ++form;
+    entries_.push_back({&entry, position, prepared_[position].length});
+    ++position;
   }
   // The same sort of the same sequence as ever, so titles of equal length keep their order.
   std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.length < b.length; });
@@ -108,32 +104,43 @@ void TabTitleIndex::update(const TabTitleCache& cache) {
   while (slots < entries_.size() + entries_.size() / 2) slots *= 2;
   canonicalSlots_.assign(slots, 0);
   for (std::uint32_t i = 0; i < entries_.size(); ++i) {
-    auto& slot = canonicalSlots_[slotOf(canonicalSlots_, entries_[i].canonical, canonicalText())];
+    auto& slot = canonicalSlots_[canonicalSlotOf(canonicalOf(entries_[i]))];
     if (!slot) slot = i + 1;
   }
   titleSlots_.assign(slots, TitleSlot{});
   for (std::uint32_t i = 0; i < prepared_.size(); ++i) {
-    const Prepared& title = prepared_[i];
-    auto& slot = titleSlots_[slotOf(titleSlots_, title.title, [](const TitleSlot& s) { return s.title; })];
-    slot = {title.title, i + 1, sameFormAndLength(title.canonicalForm(), title.length)};
+    Prepared& title = prepared_[i];
+    title.exact = sameFormAndLength(title.canonicalForm(), title.length);
+    titleSlots_[titleSlotOf(title.title)] = {i + 1, tagOf(std::hash<std::string_view>{}(title.title))};
   }
   indexRuns();
 }
 
-const TabTitleCache::value_type* TabTitleIndex::sameFormAndLength(std::string_view canonical,
-                                                                   std::uint32_t length) const {
+std::uint32_t TabTitleIndex::sameFormAndLength(std::string_view canonical, std::uint32_t length) const {
   // A title equal to the label and of its length is a shortest containing title: any other
   // title of that length containing it is equal to it too, and the look-up keeps the first.
-  const std::uint32_t same = canonicalSlots_[slotOf(canonicalSlots_, canonical, canonicalText())];
-  return same && entries_[same - 1].length == length ? entries_[same - 1].entry : nullptr;
+  const std::uint32_t same = canonicalSlots_[canonicalSlotOf(canonical)];
+  return same && entries_[same - 1].length == length ? same : 0;
 }
 
-template <class Slot, class TextOf>
-std::size_t TabTitleIndex::slotOf(const std::vector<Slot>& slots, std::string_view text, const TextOf& textOf) {
+template <class Slot, class Holds>
+std::size_t TabTitleIndex::slotOf(const std::vector<Slot>& slots, std::size_t hash, const Holds& holds) {
   const std::size_t mask = slots.size() - 1;
-  for (std::size_t slot = std::hash<std::string_view>{}(text) & mask;; slot = (slot + 1) & mask) {
-    if (!occupied(slots[slot]) || textOf(slots[slot]) == text) return slot;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    if (!occupied(slots[slot]) || holds(slots[slot])) return slot;
   }
+}
+
+std::size_t TabTitleIndex::titleSlotOf(std::string_view title) const {
+  const std::size_t hash = std::hash<std::string_view>{}(title);
+  return slotOf(titleSlots_, hash, [&](const TitleSlot& slot) {
+    return slot.tag == tagOf(hash) && prepared_[slot.position - 1].title == title;
+  });
+}
+
+std::size_t TabTitleIndex::canonicalSlotOf(std::string_view canonical) const {
+  return slotOf(canonicalSlots_, std::hash<std::string_view>{}(canonical),
+                [&](std::uint32_t slot) { return canonicalOf(entries_[slot - 1]) == canonical; });
 }
 
 void TabTitleIndex::indexRuns() {
@@ -143,7 +150,7 @@ void TabTitleIndex::indexRuns() {
   starts_.assign(buckets + 1, 0);
   signatures_.assign(entries_.size(), 0);
   for (std::uint32_t i = 0; i < entries_.size(); ++i) {
-    eachPickedBucket(entries_[i].canonical, [&](std::uint32_t b) {
+    eachPickedBucket(canonicalOf(entries_[i]), [&](std::uint32_t b) {
       signatures_[i] |= signatureBit(b);
       if (lastEntry[b] == i) return;
       lastEntry[b] = i;
@@ -156,7 +163,7 @@ void TabTitleIndex::indexRuns() {
   std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
   std::fill(lastEntry.begin(), lastEntry.end(), UINT32_MAX);
   for (std::uint32_t i = 0; i < entries_.size(); ++i) {
-    eachPickedBucket(entries_[i].canonical, [&](std::uint32_t b) {
+    eachPickedBucket(canonicalOf(entries_[i]), [&](std::uint32_t b) {
       if (lastEntry[b] == i) return;
       lastEntry[b] = i;
       postings_[next[b]++] = i;
@@ -178,12 +185,12 @@ const TabTitleCache::value_type* TabTitleIndex::firstContaining(std::string_view
   });
   if (rarest == UINT32_MAX) {
     for (std::size_t i = from; i < entries_.size(); ++i)
-      if (canonicalFormContains(entries_[i].canonical, wanted)) return entries_[i].entry;
+      if (canonicalFormContains(canonicalOf(entries_[i]), wanted)) return entries_[i].entry;
     return nullptr;
   }
   const auto first = postings_.begin() + starts_[rarest], last = postings_.begin() + starts_[rarest + 1];
   for (auto it = std::lower_bound(first, last, static_cast<std::uint32_t>(from)); it != last; ++it)
-    if ((signatures_[*it] & signature) == signature && canonicalFormContains(entries_[*it].canonical, wanted))
+    if ((signatures_[*it] & signature) == signature && canonicalFormContains(canonicalOf(entries_[*it]), wanted))
       return entries_[*it].entry;
   return nullptr;
 }
@@ -191,18 +198,17 @@ const TabTitleCache::value_type* TabTitleIndex::firstContaining(std::string_view
 const TabTitleCache::value_type* TabTitleIndex::shortestTitleContaining(std::string_view label) const {
   if (label.empty() || entries_.empty()) return nullptr;
   // A label that is a cached title, as most are, was worked out with it.
-  const TitleSlot& known = titleSlots_[slotOf(titleSlots_, label, [](const TitleSlot& s) { return s.title; })];
-  if (occupied(known)) {
-    if (known.exact) return known.exact;
+  if (const TitleSlot& known = titleSlots_[titleSlotOf(label)]; occupied(known)) {
     const Prepared& title = prepared_[known.position - 1];
+    if (title.exact) return entries_[title.exact - 1].entry;
     return firstContaining(title.canonicalForm(), title.length);
   }
   // Any other label is worked out once while the titles stay.
   if (auto answered = answers_.find(label); answered != answers_.end()) return answered->second;
   const std::string wanted = canonicalForm(label);
   const auto length = static_cast<std::uint32_t>(characterCount(label));
-  const auto* answer = sameFormAndLength(wanted, length);
-  if (!answer) answer = firstContaining(wanted, length);
+  const std::uint32_t same = sameFormAndLength(wanted, length);
+  const auto* answer = same ? entries_[same - 1].entry : firstContaining(wanted, length);
   if (answers_.size() >= kKeptAnswers) answers_.clear();
   answers_.emplace(label, answer);
   return answer;

@@ -83,36 +83,40 @@ class TabTitleIndex {
     std::string title;
     std::string canonical;  // empty when the title is already canonical
     std::uint32_t length = 0;
+    // The answer for a label equal to this title when it is the first entry of the title's
+    // canonical form and length: its place in `entries_` plus one; 0 when there is none.
+    std::uint32_t exact = 0;
     std::string_view canonicalForm() const { return canonical.empty() ? std::string_view(title) : canonical; }
   };
   struct Entry {
     const TabTitleCache::value_type* entry;
-    std::string_view canonical;
+    std::uint32_t prepared;  // its place in `prepared_`
     std::uint32_t length;
   };
+  std::string_view canonicalOf(const Entry& entry) const { return prepared_[entry.prepared].canonicalForm(); }
   static constexpr std::size_t kWindow = 4;
   static constexpr std::uint32_t kBucketBits = 13;
   // The bucket of each window's least run, each bucket once in a row.
   static void eachPickedBucket(std::string_view text, const auto& visit);
   // The first entry of at least `length` characters whose canonical form contains `wanted`.
   const TabTitleCache::value_type* firstContaining(std::string_view wanted, std::uint32_t length) const;
-  // The first entry of this canonical form when it has this length; null otherwise.
-  const TabTitleCache::value_type* sameFormAndLength(std::string_view canonical, std::uint32_t length) const;
-  // The text of a slot of `canonicalSlots_`.
-  auto canonicalText() const;
-  // A cached title as the look-up by title holds it: the text itself and the answer for a label
-  // equal to it, so such a label, as most are, costs one probe.
+  // The first entry of this canonical form when it has this length: its place plus one, else 0.
+  std::uint32_t sameFormAndLength(std::string_view canonical, std::uint32_t length) const;
+  // A title in the look-up by title: its place in `prepared_` plus one (0 when free) and the
+  // upper half of its hash, so most other titles are passed over without reading them.
   struct TitleSlot {
-    std::string_view title;
-    std::uint32_t position = 0;  // in `prepared_`, plus one; 0 when free
-    // The shortest title containing it when that is one of its canonical form and length.
-    const TabTitleCache::value_type* exact = nullptr;
+    std::uint32_t position = 0;
+    std::uint32_t tag = 0;
   };
+  static std::uint32_t tagOf(std::size_t hash) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32); }
   static bool occupied(std::uint32_t slot) { return slot != 0; }
   static bool occupied(const TitleSlot& slot) { return slot.position != 0; }
-  // The slot of `text` in `slots`: the one that holds it, or the free one where it would go.
-  template <class Slot, class TextOf>
-  static std::size_t slotOf(const std::vector<Slot>& slots, std::string_view text, const TextOf& textOf);
+  // The slot for a text of hash `hash` in `slots`: the one that `holds` it, or the free one
+  // where it would go.
+  template <class Slot, class Holds>
+  static std::size_t slotOf(const std::vector<Slot>& slots, std::size_t hash, const Holds& holds);
+  std::size_t titleSlotOf(std::string_view title) const;
+  std::size_t canonicalSlotOf(std::string_view canonical) const;
   void indexRuns();
 
   bool built_ = false;
