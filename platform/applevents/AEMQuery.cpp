@@ -1,5 +1,7 @@
 #include "platform/applevents/AEMQuery.h"
 
+#include <span>
+
 AEMQueryRef AEMQuery::make(Form form, AEMQueryRef container, FourCharCode want,
                            FourCharCode code, ASValue data, ASValue data2) {
   auto query = std::make_shared<AEMQuery>();
@@ -163,9 +165,9 @@ NSAppleEventDescriptorRef AEMQuery::pack(const ValuePacker& packValue) {
       auto stop = boundary(data2_);
       if (!start || !stop) return nullptr;
       auto range = Descriptor::recordDescriptor(typeRangeDescriptor);
-      range->setDescriptor(start, keyAERangeStart);
-      range->setDescriptor(stop, keyAERangeStop);
-      return objectSpecifier(want_, packContainer(), formRange, range);
+      range->setDescriptor(std::move(start), keyAERangeStart);
+      range->setDescriptor(std::move(stop), keyAERangeStop);
+      return objectSpecifier(want_, packContainer(), formRange, std::move(range));
     }
     case Form::test:
       return objectSpecifier(want_, packContainer(), formTest, packValue(data_));
@@ -173,7 +175,7 @@ NSAppleEventDescriptorRef AEMQuery::pack(const ValuePacker& packValue) {
       auto object = packContainer();
       if (!object) return nullptr;
       auto location = Descriptor::recordDescriptor(typeInsertionLoc);
-      location->setDescriptor(object, keyAEObject);
+      location->setDescriptor(std::move(object), keyAEObject);
       location->setDescriptor(Descriptor::descriptorWithEnumCode(code_), keyAEPosition);
       return location;
     }
@@ -185,26 +187,27 @@ NSAppleEventDescriptorRef AEMQuery::pack(const ValuePacker& packValue) {
       bool swapped = code_ == kAEMIsIn;
       test->setDescriptor(Descriptor::descriptorWithEnumCode(swapped ? kAEContains : code_),
                           keyAECompOperator);
-      test->setDescriptor(swapped ? other : self, keyAEObject1);
-      test->setDescriptor(swapped ? self : other, keyAEObject2);
+      test->setDescriptor(std::move(swapped ? other : self), keyAEObject1);
+      test->setDescriptor(std::move(swapped ? self : other), keyAEObject2);
       return test;
     }
     case Form::logical: {
       auto terms = Descriptor::listDescriptor();
       auto self = packContainer();
       if (!self) return nullptr;
-      terms->insertDescriptor(self, 0);
+      terms->insertDescriptor(std::move(self), 0);
       if (code_ != kAENOT) {
-        ASList single{data_};
-        for (const auto& term : data_.list() ? *data_.list() : single) {
+        auto others = data_.list() ? std::span<const ASValue>(*data_.list())
+                                   : std::span<const ASValue>(&data_, 1);
+        for (const auto& term : others) {
           auto packed = packValue(term);
           if (!packed) return nullptr;
-          terms->insertDescriptor(packed, 0);
+          terms->insertDescriptor(std::move(packed), 0);
         }
       }
       auto test = Descriptor::recordDescriptor(typeLogicalDescriptor);
       test->setDescriptor(Descriptor::descriptorWithEnumCode(code_), keyAELogicalOperator);
-      test->setDescriptor(terms, keyAELogicalTerms);
+      test->setDescriptor(std::move(terms), keyAELogicalTerms);
       return test;
     }
   }
@@ -227,54 +230,58 @@ AEMQueryRef AEMQuery::unpack(const NSAppleEventDescriptor& descriptor,
     case typeCurrentContainer: return con();
     case typeObjectBeingExamined: return its();
     case typeObjectSpecifier: {
-      auto wantDescriptor = descriptor.descriptorForKeyword(keyAEDesiredClass);
-      auto from = descriptor.descriptorForKeyword(keyAEContainer);
-      auto formDescriptor = descriptor.descriptorForKeyword(keyAEKeyForm);
-      auto seld = descriptor.descriptorForKeyword(keyAEKeyData);
+      const auto& wantDescriptor = descriptor.descriptorForKeyword(keyAEDesiredClass);
+      const auto& from = descriptor.descriptorForKeyword(keyAEContainer);
+      const auto& formDescriptor = descriptor.descriptorForKeyword(keyAEKeyForm);
+      const auto& seld = descriptor.descriptorForKeyword(keyAEKeyData);
       if (!wantDescriptor || !from || !formDescriptor || !seld) return nullptr;
       AEMQueryRef container = isQueryType(from->descriptorType())
                                   ? unpack(*from, unpackValue)
                                   : customRoot(unpackValue(from));
       if (!container) return nullptr;
       FourCharCode want = wantDescriptor->typeCodeValue();
+      // Selections among the elements: what `container->elements(want)->...` makes, without
+      // the elements step it would make and drop.
+      auto among = [&](Form form, FourCharCode code, ASValue data = {}, ASValue data2 = {}) {
+        return make(form, std::move(container), want, code, std::move(data), std::move(data2));
+      };
       switch (formDescriptor->enumCodeValue()) {
         case formPropertyID: return container->property(seld->typeCodeValue());
         case formAbsolutePosition:
           if (seld->descriptorType() == typeAbsoluteOrdinal) {
-            auto elements = container->elements(want);
-            switch (seld->typeCodeValue()) {
-              case kAEAll: return elements;
-              case kAEFirst: return elements->first();
-              case kAEMiddle: return elements->middle();
-              case kAELast: return elements->last();
-              case kAEAny: return elements->any();
+            switch (FourCharCode ordinal = seld->typeCodeValue()) {
+              case kAEAll: return container->elements(want);
+              case kAEFirst:
+              case kAEMiddle:
+              case kAELast:
+              case kAEAny: return among(Form::ordinal, ordinal);
               default: return nullptr;
             }
           }
-          return container->elements(want)->byIndex(unpackValue(seld));
-        case formName: return container->elements(want)->byName(unpackValue(seld));
-        case formUniqueID: return container->elements(want)->byID(unpackValue(seld));
+          return among(Form::index, 0, unpackValue(seld));
+        case formName: return among(Form::name, 0, unpackValue(seld));
+        case formUniqueID: return among(Form::uniqueID, 0, unpackValue(seld));
         case formRelativePosition:
           if (seld->enumCodeValue() == kAEPrevious) return container->previous(want);
           if (seld->enumCodeValue() == kAENext) return container->next(want);
           return nullptr;
         case formRange: {
-          auto start = seld->descriptorForKeyword(keyAERangeStart);
-          auto stop = seld->descriptorForKeyword(keyAERangeStop);
+          const auto& start = seld->descriptorForKeyword(keyAERangeStart);
+          const auto& stop = seld->descriptorForKeyword(keyAERangeStop);
           if (!start || !stop) return nullptr;
-          return container->elements(want)->byRange(unpackValue(start), unpackValue(stop));
+          return among(Form::range, 0, unpackValue(start), unpackValue(stop));
         }
         case formTest: {
           auto test = unpack(*seld, unpackValue);
           if (!test || !test->isTest()) return nullptr;
-          return container->elements(want)->byTest(test);
+          return among(Form::test, 0, std::move(test));
         }
         default: return nullptr;
       }
     }
     case typeInsertionLoc: {
-      auto object = descriptor.descriptorForKeyword(keyAEObject);
-      auto position = descriptor.descriptorForKeyword(keyAEPosition);
+      const auto& object = descriptor.descriptorForKeyword(keyAEObject);
+      const auto& position = descriptor.descriptorForKeyword(keyAEPosition);
       if (!object || !position) return nullptr;
       auto target = unpack(*object, unpackValue);
       if (!target) return nullptr;
@@ -287,9 +294,9 @@ AEMQueryRef AEMQuery::unpack(const NSAppleEventDescriptor& descriptor,
       }
     }
     case typeCompDescriptor: {
-      auto op = descriptor.descriptorForKeyword(keyAECompOperator);
-      auto object1 = descriptor.descriptorForKeyword(keyAEObject1);
-      auto object2 = descriptor.descriptorForKeyword(keyAEObject2);
+      const auto& op = descriptor.descriptorForKeyword(keyAECompOperator);
+      const auto& object1 = descriptor.descriptorForKeyword(keyAEObject1);
+      const auto& object2 = descriptor.descriptorForKeyword(keyAEObject2);
       if (!op || !object1 || !object2) return nullptr;
       if (op->enumCodeValue() == kAEContains && !isQueryType(object1->descriptorType()) &&
           isQueryType(object2->descriptorType())) {
@@ -311,8 +318,8 @@ AEMQueryRef AEMQuery::unpack(const NSAppleEventDescriptor& descriptor,
       }
     }
     case typeLogicalDescriptor: {
-      auto op = descriptor.descriptorForKeyword(keyAELogicalOperator);
-      auto terms = descriptor.descriptorForKeyword(keyAELogicalTerms);
+      const auto& op = descriptor.descriptorForKeyword(keyAELogicalOperator);
+      const auto& terms = descriptor.descriptorForKeyword(keyAELogicalTerms);
       if (!op || !terms || terms->descriptorType() != typeAEList || terms->numberOfItems() < 1)
         return nullptr;
       auto self = unpack(*terms->descriptorAtIndex(1), unpackValue);
@@ -325,6 +332,7 @@ AEMQueryRef AEMQuery::unpack(const NSAppleEventDescriptor& descriptor,
         other = unpackValue(terms->descriptorAtIndex(2));
       } else {
         ASList rest;
+        rest.reserve(static_cast<std::size_t>(terms->numberOfItems() - 1));
         for (long i = 2; i <= terms->numberOfItems(); ++i)
           rest.push_back(unpackValue(terms->descriptorAtIndex(i)));
         other = std::move(rest);

@@ -10,6 +10,10 @@ ASAppDataRef ASAppData::appDataWithApplicationClass(AEMApplicationClass applicat
                                                     ASReferenceClass referenceClass,
                                                     ASTargetType targetType, ASValue targetData) {
   ASAppDataRef appData(new ASAppData);
+  appData->packValue_ = [self = appData.get()](const ASValue& item) { return self->pack(item); };
+  appData->unpackValue_ = [self = appData.get()](const NSAppleEventDescriptorRef& item) {
+    return self->unpack(item);
+  };
   appData->target_ = applicationClass
                          ? applicationClass(targetType, targetData)
                          : AEMApplication::applicationWithTarget(targetType, targetData);
@@ -36,7 +40,7 @@ NSAppleEventDescriptorRef ASAppData::pack(const ASValue& value) const {
     for (const auto& item : *items) {
       auto packed = pack(item);
       if (!packed) return nullptr;
-      list->insertDescriptor(packed, 0);
+      list->insertDescriptor(std::move(packed), 0);
     }
     return list;
   }
@@ -45,18 +49,17 @@ NSAppleEventDescriptorRef ASAppData::pack(const ASValue& value) const {
     for (const auto& [keyword, item] : *items) {
       auto packed = pack(item);
       if (!packed) return nullptr;
-      record->setDescriptor(packed, keyword);
+      record->setDescriptor(std::move(packed), keyword);
     }
     return record;
   }
   // Scripting dictionaries take URLs as text.
   if (auto url = value.url()) return Descriptor::descriptorWithString(url->absoluteString());
-  auto packValue = [this](const ASValue& item) { return pack(item); };
-  if (auto reference = value.objectAs<ASReference>()) {
-    return reference->aemReference() ? reference->aemReference()->pack(packValue) : nullptr;
+  if (auto* reference = value.objectPointerAs<ASReference>()) {
+    return reference->aemReference() ? reference->aemReference()->pack(packValue_) : nullptr;
   }
-  if (auto query = value.objectAs<AEMQuery>()) return query->pack(packValue);
-  if (auto constant = value.objectAs<ASConstant>()) return constant->descriptor();
+  if (auto* query = value.objectPointerAs<AEMQuery>()) return query->pack(packValue_);
+  if (auto* constant = value.objectPointerAs<ASConstant>()) return constant->descriptor();
   if (auto descriptor = value.objectAs<NSAppleEventDescriptor>()) return descriptor;
   return nullptr;
 }
@@ -74,12 +77,14 @@ ASValue ASAppData::unpack(const NSAppleEventDescriptorRef& descriptor) {
     case typeUTF8Text: return descriptor->stringValue().value_or("");
     case typeAEList: {
       ASList items;
+      items.reserve(static_cast<std::size_t>(descriptor->numberOfItems()));
       for (long i = 1; i <= descriptor->numberOfItems(); ++i)
         items.push_back(unpack(descriptor->descriptorAtIndex(i)));
       return items;
     }
     case typeAERecord: {
       ASRecord items;
+      items.reserve(static_cast<std::size_t>(descriptor->numberOfItems()));
       for (long i = 1; i <= descriptor->numberOfItems(); ++i)
         items.emplace_back(descriptor->keywordForDescriptorAtIndex(i),
                            unpack(descriptor->descriptorAtIndex(i)));
@@ -95,8 +100,7 @@ ASValue ASAppData::unpack(const NSAppleEventDescriptorRef& descriptor) {
     case typeInsertionLoc:
     case typeCompDescriptor:
     case typeLogicalDescriptor: {
-      auto query = AEMQuery::unpack(
-          *descriptor, [this](const NSAppleEventDescriptorRef& item) { return unpack(item); });
+      auto query = AEMQuery::unpack(*descriptor, unpackValue_);
       auto reference = query && referenceClass_ ? referenceClass_(shared_from_this(), query)
                                                 : nullptr;
       if (reference) return reference;
@@ -113,12 +117,12 @@ ASValue ASAppData::sendEvent(AEEventClass eventClass, AEEventID eventID,
   if (!directParameter.isNoDirectParameter()) {
     auto packed = pack(directParameter);
     if (!packed) return {};
-    event->setParamDescriptor(packed, keyDirectObject);
+    event->setParamDescriptor(std::move(packed), keyDirectObject);
   }
   for (const auto& [keyword, value] : parameters) {
     auto packed = pack(value);
     if (!packed) return {};
-    event->setParamDescriptor(packed, keyword);
+    event->setParamDescriptor(std::move(packed), keyword);
   }
   auto reply = target_->send(event, timeout);
   if (reply.error != 0 || !reply.reply) return {};
