@@ -128,7 +128,18 @@ DescType keyFormOf(AEMQuery::Form form) {
 }  // namespace
 
 NSAppleEventDescriptorRef AEMQuery::pack(const ValuePacker& packValue) {
-  auto packContainer = [&] { return container_->pack(packValue); };
+  return packWith(packValue, false);
+}
+
+const NSAppleEventDescriptorRef& AEMQuery::packShared(const ValuePacker& packValue) {
+  if (!packed_) packed_ = packWith(packValue, true);
+  return packed_;
+}
+
+NSAppleEventDescriptorRef AEMQuery::packWith(const ValuePacker& packValue, bool shared) {
+  auto packContainer = [&]() -> NSAppleEventDescriptorRef {
+    return shared ? container_->packShared(packValue) : container_->pack(packValue);
+  };
   switch (form_) {
     case Form::applicationRoot: return Descriptor::nullDescriptor();
     case Form::currentContainerRoot: return Descriptor::descriptorWithDescriptorType(typeCurrentContainer);
@@ -225,6 +236,17 @@ bool isQueryType(DescType type) {
 
 AEMQueryRef AEMQuery::unpack(const NSAppleEventDescriptor& descriptor,
                              const ValueUnpacker& unpackValue) {
+  return unpackWith(descriptor, unpackValue, nullptr);
+}
+
+AEMQueryRef AEMQuery::unpack(const NSAppleEventDescriptor& descriptor,
+                             const ValueUnpacker& unpackValue, SharedContainer& lastContainer) {
+  return unpackWith(descriptor, unpackValue, &lastContainer);
+}
+
+AEMQueryRef AEMQuery::unpackWith(const NSAppleEventDescriptor& descriptor,
+                                 const ValueUnpacker& unpackValue,
+                                 SharedContainer* lastContainer) {
   switch (descriptor.descriptorType()) {
     case typeNull: return app();
     case typeCurrentContainer: return con();
@@ -235,10 +257,15 @@ AEMQueryRef AEMQuery::unpack(const NSAppleEventDescriptor& descriptor,
       const auto& formDescriptor = descriptor.descriptorForKeyword(keyAEKeyForm);
       const auto& seld = descriptor.descriptorForKeyword(keyAEKeyData);
       if (!wantDescriptor || !from || !formDescriptor || !seld) return nullptr;
-      AEMQueryRef container = isQueryType(from->descriptorType())
-                                  ? unpack(*from, unpackValue)
-                                  : customRoot(unpackValue(from));
-      if (!container) return nullptr;
+      AEMQueryRef container;
+      if (lastContainer && lastContainer->from && lastContainer->from->isEqual(*from)) {
+        container = lastContainer->query;
+      } else {
+        container = isQueryType(from->descriptorType()) ? unpack(*from, unpackValue)
+                                                        : customRoot(unpackValue(from));
+        if (!container) return nullptr;
+        if (lastContainer) *lastContainer = {from, container};
+      }
       FourCharCode want = wantDescriptor->typeCodeValue();
       // Selections among the elements: what `container->elements(want)->...` makes, without
       // the elements step it would make and drop.

@@ -56,15 +56,20 @@ NSAppleEventDescriptorRef ASAppData::pack(const ASValue& value) const {
   // Scripting dictionaries take URLs as text.
   if (auto url = value.url()) return Descriptor::descriptorWithString(url->absoluteString());
   if (auto* reference = value.objectPointerAs<ASReference>()) {
-    return reference->aemReference() ? reference->aemReference()->pack(packValue_) : nullptr;
+    return reference->aemReference() ? reference->aemReference()->packShared(packValue_) : nullptr;
   }
-  if (auto* query = value.objectPointerAs<AEMQuery>()) return query->pack(packValue_);
+  if (auto* query = value.objectPointerAs<AEMQuery>()) return query->packShared(packValue_);
   if (auto* constant = value.objectPointerAs<ASConstant>()) return constant->descriptor();
   if (auto descriptor = value.objectAs<NSAppleEventDescriptor>()) return descriptor;
   return nullptr;
 }
 
 ASValue ASAppData::unpack(const NSAppleEventDescriptorRef& descriptor) {
+  return unpackWith(descriptor, nullptr);
+}
+
+ASValue ASAppData::unpackWith(const NSAppleEventDescriptorRef& descriptor,
+                              AEMQuery::SharedContainer* lastContainer) {
   if (!descriptor) return {};
   switch (descriptor->descriptorType()) {
     case typeNull: return {};
@@ -78,8 +83,10 @@ ASValue ASAppData::unpack(const NSAppleEventDescriptorRef& descriptor) {
     case typeAEList: {
       ASList items;
       items.reserve(static_cast<std::size_t>(descriptor->numberOfItems()));
+      // The items of a list are mostly elements of one container.
+      AEMQuery::SharedContainer siblings;
       for (long i = 1; i <= descriptor->numberOfItems(); ++i)
-        items.push_back(unpack(descriptor->descriptorAtIndex(i)));
+        items.push_back(unpackWith(descriptor->descriptorAtIndex(i), &siblings));
       return items;
     }
     case typeAERecord: {
@@ -100,7 +107,8 @@ ASValue ASAppData::unpack(const NSAppleEventDescriptorRef& descriptor) {
     case typeInsertionLoc:
     case typeCompDescriptor:
     case typeLogicalDescriptor: {
-      auto query = AEMQuery::unpack(*descriptor, unpackValue_);
+      auto query = lastContainer ? AEMQuery::unpack(*descriptor, unpackValue_, *lastContainer)
+                                 : AEMQuery::unpack(*descriptor, unpackValue_);
       auto reference = query && referenceClass_ ? referenceClass_(shared_from_this(), query)
                                                 : nullptr;
       if (reference) return reference;
