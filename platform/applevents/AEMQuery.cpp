@@ -1,6 +1,8 @@
 #include "platform/applevents/AEMQuery.h"
 
+#include <cstdint>
 #include <span>
+#include <unordered_map>
 
 AEMQueryRef AEMQuery::make(Form form, AEMQueryRef container, FourCharCode want,
                            FourCharCode code, ASValue data, ASValue data2) {
@@ -106,15 +108,30 @@ namespace {
 
 using Descriptor = NSAppleEventDescriptor;
 
-NSAppleEventDescriptorRef objectSpecifier(FourCharCode want, NSAppleEventDescriptorRef from,
-                                          DescType form, NSAppleEventDescriptorRef seld) {
+NSAppleEventDescriptorRef objectSpecifier(NSAppleEventDescriptorRef want,
+                                          NSAppleEventDescriptorRef from,
+                                          NSAppleEventDescriptorRef form,
+                                          NSAppleEventDescriptorRef seld) {
   if (!from || !seld) return nullptr;
   auto specifier = Descriptor::recordDescriptor(typeObjectSpecifier);
-  specifier->setDescriptor(Descriptor::descriptorWithTypeCode(want), keyAEDesiredClass);
+  specifier->setDescriptor(std::move(want), keyAEDesiredClass);
   specifier->setDescriptor(std::move(from), keyAEContainer);
-  specifier->setDescriptor(Descriptor::descriptorWithEnumCode(form), keyAEKeyForm);
+  specifier->setDescriptor(std::move(form), keyAEKeyForm);
   specifier->setDescriptor(std::move(seld), keyAEKeyData);
   return specifier;
+}
+
+// The class, form, ordinal and operator codes of specifiers recur in nearly every event; shared
+// packing makes each once (they are only ever read). Codes read from replies may be any, so the
+// table stops growing at a size no scripting dictionary reaches.
+NSAppleEventDescriptorRef sharedCode(DescType type, FourCharCode code) {
+  static std::unordered_map<std::uint64_t, NSAppleEventDescriptorRef> made;
+  constexpr std::size_t kMostCodes = 1024;
+  const std::uint64_t key = (std::uint64_t{type} << 32) | code;
+  if (auto it = made.find(key); it != made.end()) return it->second;
+  auto descriptor = Descriptor::descriptorWithCode(type, code);
+  if (made.size() < kMostCodes) made.emplace(key, descriptor);
+  return descriptor;
 }
 
 DescType keyFormOf(AEMQuery::Form form) {
@@ -140,6 +157,11 @@ NSAppleEventDescriptorRef AEMQuery::packWith(const ValuePacker& packValue, bool 
   auto packContainer = [&]() -> NSAppleEventDescriptorRef {
     return shared ? container_->packShared(packValue) : container_->pack(packValue);
   };
+  auto code = [shared](DescType type, FourCharCode value) {
+    return shared ? sharedCode(type, value) : Descriptor::descriptorWithCode(type, value);
+  };
+  auto typeCode = [&](FourCharCode value) { return code(typeType, value); };
+  auto enumCode = [&](FourCharCode value) { return code(typeEnumerated, value); };
   switch (form_) {
     case Form::applicationRoot: return Descriptor::nullDescriptor();
     case Form::currentContainerRoot: return Descriptor::descriptorWithDescriptorType(typeCurrentContainer);
@@ -147,21 +169,22 @@ NSAppleEventDescriptorRef AEMQuery::packWith(const ValuePacker& packValue, bool 
       return Descriptor::descriptorWithDescriptorType(typeObjectBeingExamined);
     case Form::customRoot: return packValue(data_);
     case Form::property:
-      return objectSpecifier(cProperty, packContainer(), formPropertyID,
-                             Descriptor::descriptorWithTypeCode(code_));
+      return objectSpecifier(typeCode(cProperty), packContainer(), enumCode(formPropertyID),
+                             typeCode(code_));
     case Form::elements:
-      return objectSpecifier(want_, packContainer(), formAbsolutePosition,
-                             Descriptor::descriptorWithCode(typeAbsoluteOrdinal, kAEAll));
+      return objectSpecifier(typeCode(want_), packContainer(), enumCode(formAbsolutePosition),
+                             code(typeAbsoluteOrdinal, kAEAll));
     case Form::index:
     case Form::name:
     case Form::uniqueID:
-      return objectSpecifier(want_, packContainer(), keyFormOf(form_), packValue(data_));
+      return objectSpecifier(typeCode(want_), packContainer(), enumCode(keyFormOf(form_)),
+                             packValue(data_));
     case Form::ordinal:
-      return objectSpecifier(want_, packContainer(), formAbsolutePosition,
-                             Descriptor::descriptorWithCode(typeAbsoluteOrdinal, code_));
+      return objectSpecifier(typeCode(want_), packContainer(), enumCode(formAbsolutePosition),
+                             code(typeAbsoluteOrdinal, code_));
     case Form::relative:
-      return objectSpecifier(want_, packContainer(), formRelativePosition,
-                             Descriptor::descriptorWithEnumCode(code_));
+      return objectSpecifier(typeCode(want_), packContainer(), enumCode(formRelativePosition),
+                             enumCode(code_));
     case Form::range: {
       // Plain numbers and texts are positions and names among the same class of elements.
       auto boundary = [&](const ASValue& value) -> NSAppleEventDescriptorRef {
@@ -178,16 +201,18 @@ NSAppleEventDescriptorRef AEMQuery::packWith(const ValuePacker& packValue, bool 
       auto range = Descriptor::recordDescriptor(typeRangeDescriptor);
       range->setDescriptor(std::move(start), keyAERangeStart);
       range->setDescriptor(std::move(stop), keyAERangeStop);
-      return objectSpecifier(want_, packContainer(), formRange, std::move(range));
+      return objectSpecifier(typeCode(want_), packContainer(), enumCode(formRange),
+                             std::move(range));
     }
     case Form::test:
-      return objectSpecifier(want_, packContainer(), formTest, packValue(data_));
+      return objectSpecifier(typeCode(want_), packContainer(), enumCode(formTest),
+                             packValue(data_));
     case Form::insertion: {
       auto object = packContainer();
       if (!object) return nullptr;
       auto location = Descriptor::recordDescriptor(typeInsertionLoc);
       location->setDescriptor(std::move(object), keyAEObject);
-      location->setDescriptor(Descriptor::descriptorWithEnumCode(code_), keyAEPosition);
+      location->setDescriptor(enumCode(code_), keyAEPosition);
       return location;
     }
     case Form::comparison: {
@@ -196,8 +221,7 @@ NSAppleEventDescriptorRef AEMQuery::packWith(const ValuePacker& packValue, bool 
       if (!self || !other) return nullptr;
       auto test = Descriptor::recordDescriptor(typeCompDescriptor);
       bool swapped = code_ == kAEMIsIn;
-      test->setDescriptor(Descriptor::descriptorWithEnumCode(swapped ? kAEContains : code_),
-                          keyAECompOperator);
+      test->setDescriptor(enumCode(swapped ? kAEContains : code_), keyAECompOperator);
       test->setDescriptor(std::move(swapped ? other : self), keyAEObject1);
       test->setDescriptor(std::move(swapped ? self : other), keyAEObject2);
       return test;
@@ -217,7 +241,7 @@ NSAppleEventDescriptorRef AEMQuery::packWith(const ValuePacker& packValue, bool 
         }
       }
       auto test = Descriptor::recordDescriptor(typeLogicalDescriptor);
-      test->setDescriptor(Descriptor::descriptorWithEnumCode(code_), keyAELogicalOperator);
+      test->setDescriptor(enumCode(code_), keyAELogicalOperator);
       test->setDescriptor(std::move(terms), keyAELogicalTerms);
       return test;
     }

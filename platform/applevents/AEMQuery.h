@@ -92,8 +92,8 @@ class AEMQuery : public NSObject {
   NSAppleEventDescriptorRef pack(const ValuePacker& packValue);
   // The same for a packer whose descriptor of a value depends on the value alone (the bridge's
   // own). The query never changes, so the descriptor made the first time is kept and handed out
-  // again, to this query's later events and inside those of the queries built on it: it is only
-  // ever read.
+  // again, to this query's later events and inside those of the queries built on it; the class,
+  // form and operator codes inside are shared by all queries. All of it is only ever read.
   const NSAppleEventDescriptorRef& packShared(const ValuePacker& packValue);
   // Reads a packed specifier, insertion location or test back; `unpackValue` unpacks the values
   // inside it. Null for a descriptor of another shape.
