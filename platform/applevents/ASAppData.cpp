@@ -10,10 +10,6 @@ ASAppDataRef ASAppData::appDataWithApplicationClass(AEMApplicationClass applicat
                                                     ASReferenceClass referenceClass,
                                                     ASTargetType targetType, ASValue targetData) {
   ASAppDataRef appData(new ASAppData);
-  appData->packValue_ = [self = appData.get()](const ASValue& item) { return self->pack(item); };
-  appData->unpackValue_ = [self = appData.get()](const NSAppleEventDescriptorRef& item) {
-    return self->unpack(item);
-  };
   appData->target_ = applicationClass
                          ? applicationClass(targetType, targetData)
                          : AEMApplication::applicationWithTarget(targetType, targetData);
@@ -55,10 +51,11 @@ NSAppleEventDescriptorRef ASAppData::pack(const ASValue& value) const {
   }
   // Scripting dictionaries take URLs as text.
   if (auto url = value.url()) return Descriptor::descriptorWithString(url->absoluteString());
+  auto packValue = [this](const ASValue& item) { return pack(item); };
   if (auto* reference = value.objectPointerAs<ASReference>()) {
-    return reference->aemReference() ? reference->aemReference()->packShared(packValue_) : nullptr;
+    return reference->aemReference() ? reference->aemReference()->packShared(packValue) : nullptr;
   }
-  if (auto* query = value.objectPointerAs<AEMQuery>()) return query->packShared(packValue_);
+  if (auto* query = value.objectPointerAs<AEMQuery>()) return query->packShared(packValue);
   if (auto* constant = value.objectPointerAs<ASConstant>()) return constant->descriptor();
   if (auto descriptor = value.objectAs<NSAppleEventDescriptor>()) return descriptor;
   return nullptr;
@@ -107,8 +104,11 @@ ASValue ASAppData::unpackWith(const NSAppleEventDescriptorRef& descriptor,
     case typeInsertionLoc:
     case typeCompDescriptor:
     case typeLogicalDescriptor: {
-      auto query = lastContainer ? AEMQuery::unpack(*descriptor, unpackValue_, *lastContainer)
-                                 : AEMQuery::unpack(*descriptor, unpackValue_);
+      AEMQuery::ValueUnpacker unpackValue = [this](const NSAppleEventDescriptorRef& item) {
+        return unpack(item);
+      };
+      auto query = lastContainer ? AEMQuery::unpack(*descriptor, unpackValue, *lastContainer)
+                                 : AEMQuery::unpack(*descriptor, unpackValue);
       auto reference = query && referenceClass_ ? referenceClass_(shared_from_this(), query)
                                                 : nullptr;
       if (reference) return reference;

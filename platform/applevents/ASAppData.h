@@ -61,7 +61,4 @@ class ASAppData : public std::enable_shared_from_this<ASAppData> {
   std::shared_ptr<AEMApplication> target_;
   ASConstantClass constantClass_;
   ASReferenceClass referenceClass_;
-  // `pack` and `unpack` as the queries take them, made once rather than for every value.
-  AEMQuery::ValuePacker packValue_;
-  AEMQuery::ValueUnpacker unpackValue_;
 };
