@@ -31,20 +31,8 @@ struct RecordingProcess {
   std::function<NSAppleEventDescriptorRef()> reply;
 };
 
-NSAppleEventDescriptorRef specifier(FourCharCode want, NSAppleEventDescriptorRef from, DescType form,
-                                    NSAppleEventDescriptorRef seld) {
-  auto made = Descriptor::recordDescriptor(typeObjectSpecifier);
-  made->setDescriptor(Descriptor::descriptorWithTypeCode(want), keyAEDesiredClass);
-  made->setDescriptor(std::move(from), keyAEContainer);
-  made->setDescriptor(Descriptor::descriptorWithEnumCode(form), keyAEKeyForm);
-  made->setDescriptor(std::move(seld), keyAEKeyData);
-  return made;
-}
-
-NSAppleEventDescriptorRef tabOfWindow(int tab, int window) {
-  auto windowSpecifier = specifier(cwin, Descriptor::nullDescriptor(), formUniqueID, Descriptor::descriptorWithInt32(window));
-  return specifier(bTab, std::move(windowSpecifier), formAbsolutePosition, Descriptor::descriptorWithInt32(tab));
-}
+AEMQueryRef windowByID(int window) { return AEMQuery::app()->elements(cwin)->byID(window); }
+AEMQueryRef tabOfWindow(int tab, int window) { return windowByID(window)->elements(bTab)->at(tab); }
 
 class AppleEventSharingTest : public testing_support::SimulatedMacTest {
  protected:
@@ -107,14 +95,18 @@ TEST_F(AppleEventSharingTest, EventsKeepWhatTheyCarried) {
 TEST_F(AppleEventSharingTest, SpecifiersOfOneReplyKeepTheirOwnContainers) {
   RecordingProcess process(mac());
   auto appData = appDataFor(process);
+  // Made afresh each time, as a reply's specifiers are.
+  auto fresh = [&](const AEMQueryRef& query) {
+    return query->pack([&](const ASValue& value) { return appData->pack(value); });
+  };
   const std::vector<std::pair<int, int>> tabs = {{1, 11}, {2, 11}, {1, 12}, {3, 11}, {3, 11}, {2, 12}};
   process.reply = [&] {
     auto list = Descriptor::listDescriptor();
-    for (const auto& [tab, window] : tabs) list->insertDescriptor(tabOfWindow(tab, window), 0);
+    for (const auto& [tab, window] : tabs) list->insertDescriptor(fresh(tabOfWindow(tab, window)), 0);
     // A window's own specifier and a list of tabs inside the list.
-    list->insertDescriptor(specifier(cwin, Descriptor::nullDescriptor(), formUniqueID, Descriptor::descriptorWithInt32(11)), 0);
+    list->insertDescriptor(fresh(windowByID(11)), 0);
     auto inner = Descriptor::listDescriptor();
-    inner->insertDescriptor(tabOfWindow(4, 13), 0);
+    inner->insertDescriptor(fresh(tabOfWindow(4, 13)), 0);
     list->insertDescriptor(std::move(inner), 0);
     auto reply = Descriptor::recordDescriptor();
     reply->setParamDescriptor(std::move(list), keyDirectObject);
@@ -141,7 +133,7 @@ TEST_F(AppleEventSharingTest, SpecifiersOfOneReplyKeepTheirOwnContainers) {
     EXPECT_EQ(*query->container()->data().integer(), tabs[i].second);
     EXPECT_TRUE(query->container()->container()->isRoot());
     // Each packs back to the specifier it came as.
-    EXPECT_EQ(*appData->pack(reference), *tabOfWindow(tabs[i].first, tabs[i].second));
+    EXPECT_EQ(*appData->pack(reference), *fresh(tabOfWindow(tabs[i].first, tabs[i].second)));
   }
   // Neighbours in one window have one query of it.
   EXPECT_EQ(windowOf((*result.list())[0]), windowOf((*result.list())[1]));
