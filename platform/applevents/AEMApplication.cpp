@@ -51,7 +51,11 @@ std::optional<sim::pid_t> processForAddress(const NSAppleEventDescriptor& addres
 }  // namespace
 
 AEMApplication::AEMApplication(ASTargetType targetType, ASValue targetData)
-    : targetType_(targetType), targetData_(std::move(targetData)) {}
+    : targetType_(targetType), targetData_(std::move(targetData)) {
+  if (targetType_ == kASTargetBundleID || targetType_ == kASTargetURL ||
+      targetType_ == kASTargetPID)
+    fixedAddress_ = addressDescriptor();
+}
 
 std::shared_ptr<AEMApplication> AEMApplication::applicationWithTarget(ASTargetType targetType,
                                                                       const ASValue& targetData) {
@@ -90,8 +94,8 @@ NSAppleEventDescriptorRef AEMApplication::addressDescriptor() const {
 
 NSAppleEventDescriptorRef AEMApplication::eventWithEventClass(AEEventClass eventClass,
                                                               AEEventID eventID) const {
-  return NSAppleEventDescriptor::appleEventWithEventClass(eventClass, eventID,
-                                                          addressDescriptor());
+  return NSAppleEventDescriptor::appleEventWithEventClass(
+      eventClass, eventID, fixedAddress_ ? fixedAddress_ : addressDescriptor());
 }
 
 AEMReply AEMApplication::send(const NSAppleEventDescriptorRef& event, double timeout) const {

@@ -51,4 +51,7 @@ class AEMApplication {
 
   ASTargetType targetType_;
   ASValue targetData_;
+  // The address of a target fixed by its data (process identifier, bundle identifier, URL),
+  // made once for all its events; the others are looked up for every event.
+  NSAppleEventDescriptorRef fixedAddress_;
 };

@@ -1,5 +1,9 @@
 #include "platform/applevents/AEMQuery.h"
 
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+
 AEMQueryRef AEMQuery::make(Form form, AEMQueryRef container, FourCharCode want,
                            FourCharCode code, ASValue data, ASValue data2) {
   auto query = std::make_shared<AEMQuery>();
@@ -104,15 +108,30 @@ namespace {
 
 using Descriptor = NSAppleEventDescriptor;
 
-NSAppleEventDescriptorRef objectSpecifier(FourCharCode want, NSAppleEventDescriptorRef from,
-                                          DescType form, NSAppleEventDescriptorRef seld) {
+NSAppleEventDescriptorRef objectSpecifier(NSAppleEventDescriptorRef want,
+                                          NSAppleEventDescriptorRef from,
+                                          NSAppleEventDescriptorRef form,
+                                          NSAppleEventDescriptorRef seld) {
   if (!from || !seld) return nullptr;
   auto specifier = Descriptor::recordDescriptor(typeObjectSpecifier);
-  specifier->setDescriptor(Descriptor::descriptorWithTypeCode(want), keyAEDesiredClass);
+  specifier->setDescriptor(std::move(want), keyAEDesiredClass);
   specifier->setDescriptor(std::move(from), keyAEContainer);
-  specifier->setDescriptor(Descriptor::descriptorWithEnumCode(form), keyAEKeyForm);
+  specifier->setDescriptor(std::move(form), keyAEKeyForm);
   specifier->setDescriptor(std::move(seld), keyAEKeyData);
   return specifier;
+}
+
+// The class, form, ordinal and operator codes of specifiers recur in nearly every event; shared
+// packing makes each once (they are only ever read). Codes read from replies may be any, so the
+// table stops growing at a size no scripting dictionary reaches.
+NSAppleEventDescriptorRef sharedCode(DescType type, FourCharCode code) {
+  static std::unordered_map<std::uint64_t, NSAppleEventDescriptorRef> made;
+  constexpr std::size_t kMostCodes = 1024;
+  const std::uint64_t key = (std::uint64_t{type} << 32) | code;
+  if (auto it = made.find(key); it != made.end()) return it->second;
+  auto descriptor = Descriptor::descriptorWithCode(type, code);
+  if (made.size() < kMostCodes) made.emplace(key, descriptor);
+  return descriptor;
 }
 
 DescType keyFormOf(AEMQuery::Form form) {
@@ -126,7 +145,23 @@ DescType keyFormOf(AEMQuery::Form form) {
 }  // namespace
 
 NSAppleEventDescriptorRef AEMQuery::pack(const ValuePacker& packValue) {
-  auto packContainer = [&] { return container_->pack(packValue); };
+  return packWith(packValue, false);
+}
+
+const NSAppleEventDescriptorRef& AEMQuery::packShared(const ValuePacker& packValue) {
+  if (!packed_) packed_ = packWith(packValue, true);
+  return packed_;
+}
+
+NSAppleEventDescriptorRef AEMQuery::packWith(const ValuePacker& packValue, bool shared) {
+  auto packContainer = [&]() -> NSAppleEventDescriptorRef {
+    return shared ? container_->packShared(packValue) : container_->pack(packValue);
+  };
+  auto code = [shared](DescType type, FourCharCode value) {
+    return shared ? sharedCode(type, value) : Descriptor::descriptorWithCode(type, value);
+  };
+  auto typeCode = [&](FourCharCode value) { return code(typeType, value); };
+  auto enumCode = [&](FourCharCode value) { return code(typeEnumerated, value); };
   switch (form_) {
     case Form::applicationRoot: return Descriptor::nullDescriptor();
     case Form::currentContainerRoot: return Descriptor::descriptorWithDescriptorType(typeCurrentContainer);
@@ -134,21 +169,22 @@ NSAppleEventDescriptorRef AEMQuery::pack(const ValuePacker& packValue) {
       return Descriptor::descriptorWithDescriptorType(typeObjectBeingExamined);
     case Form::customRoot: return packValue(data_);
     case Form::property:
-      return objectSpecifier(cProperty, packContainer(), formPropertyID,
-                             Descriptor::descriptorWithTypeCode(code_));
+      return objectSpecifier(typeCode(cProperty), packContainer(), enumCode(formPropertyID),
+                             typeCode(code_));
     case Form::elements:
-      return objectSpecifier(want_, packContainer(), formAbsolutePosition,
-                             Descriptor::descriptorWithCode(typeAbsoluteOrdinal, kAEAll));
+      return objectSpecifier(typeCode(want_), packContainer(), enumCode(formAbsolutePosition),
+                             code(typeAbsoluteOrdinal, kAEAll));
     case Form::index:
     case Form::name:
     case Form::uniqueID:
-      return objectSpecifier(want_, packContainer(), keyFormOf(form_), packValue(data_));
+      return objectSpecifier(typeCode(want_), packContainer(), enumCode(keyFormOf(form_)),
+                             packValue(data_));
     case Form::ordinal:
-      return objectSpecifier(want_, packContainer(), formAbsolutePosition,
-                             Descriptor::descriptorWithCode(typeAbsoluteOrdinal, code_));
+      return objectSpecifier(typeCode(want_), packContainer(), enumCode(formAbsolutePosition),
+                             code(typeAbsoluteOrdinal, code_));
     case Form::relative:
-      return objectSpecifier(want_, packContainer(), formRelativePosition,
-                             Descriptor::descriptorWithEnumCode(code_));
+      return objectSpecifier(typeCode(want_), packContainer(), enumCode(formRelativePosition),
+                             enumCode(code_));
     case Form::range: {
       // Plain numbers and texts are positions and names among the same class of elements.
       auto boundary = [&](const ASValue& value) -> NSAppleEventDescriptorRef {
@@ -163,18 +199,20 @@ NSAppleEventDescriptorRef AEMQuery::pack(const ValuePacker& packValue) {
       auto stop = boundary(data2_);
       if (!start || !stop) return nullptr;
       auto range = Descriptor::recordDescriptor(typeRangeDescriptor);
-      range->setDescriptor(start, keyAERangeStart);
-      range->setDescriptor(stop, keyAERangeStop);
-      return objectSpecifier(want_, packContainer(), formRange, range);
+      range->setDescriptor(std::move(start), keyAERangeStart);
+      range->setDescriptor(std::move(stop), keyAERangeStop);
+      return objectSpecifier(typeCode(want_), packContainer(), enumCode(formRange),
+                             std::move(range));
     }
     case Form::test:
-      return objectSpecifier(want_, packContainer(), formTest, packValue(data_));
+      return objectSpecifier(typeCode(want_), packContainer(), enumCode(formTest),
+                             packValue(data_));
     case Form::insertion: {
       auto object = packContainer();
       if (!object) return nullptr;
       auto location = Descriptor::recordDescriptor(typeInsertionLoc);
-      location->setDescriptor(object, keyAEObject);
-      location->setDescriptor(Descriptor::descriptorWithEnumCode(code_), keyAEPosition);
+      location->setDescriptor(std::move(object), keyAEObject);
+      location->setDescriptor(enumCode(code_), keyAEPosition);
       return location;
     }
     case Form::comparison: {
@@ -183,28 +221,28 @@ NSAppleEventDescriptorRef AEMQuery::pack(const ValuePacker& packValue) {
       if (!self || !other) return nullptr;
       auto test = Descriptor::recordDescriptor(typeCompDescriptor);
       bool swapped = code_ == kAEMIsIn;
-      test->setDescriptor(Descriptor::descriptorWithEnumCode(swapped ? kAEContains : code_),
-                          keyAECompOperator);
-      test->setDescriptor(swapped ? other : self, keyAEObject1);
-      test->setDescriptor(swapped ? self : other, keyAEObject2);
+      test->setDescriptor(enumCode(swapped ? kAEContains : code_), keyAECompOperator);
+      test->setDescriptor(std::move(swapped ? other : self), keyAEObject1);
+      test->setDescriptor(std::move(swapped ? self : other), keyAEObject2);
       return test;
     }
     case Form::logical: {
       auto terms = Descriptor::listDescriptor();
       auto self = packContainer();
       if (!self) return nullptr;
-      terms->insertDescriptor(self, 0);
+      terms->insertDescriptor(std::move(self), 0);
       if (code_ != kAENOT) {
-        ASList single{data_};
-        for (const auto& term : data_.list() ? *data_.list() : single) {
+        auto others = data_.list() ? std::span<const ASValue>(*data_.list())
+                                   : std::span<const ASValue>(&data_, 1);
+        for (const auto& term : others) {
           auto packed = packValue(term);
           if (!packed) return nullptr;
-          terms->insertDescriptor(packed, 0);
+          terms->insertDescriptor(std::move(packed), 0);
         }
       }
       auto test = Descriptor::recordDescriptor(typeLogicalDescriptor);
-      test->setDescriptor(Descriptor::descriptorWithEnumCode(code_), keyAELogicalOperator);
-      test->setDescriptor(terms, keyAELogicalTerms);
+      test->setDescriptor(enumCode(code_), keyAELogicalOperator);
+      test->setDescriptor(std::move(terms), keyAELogicalTerms);
       return test;
     }
   }
@@ -222,59 +260,79 @@ bool isQueryType(DescType type) {
 
 AEMQueryRef AEMQuery::unpack(const NSAppleEventDescriptor& descriptor,
                              const ValueUnpacker& unpackValue) {
+  return unpackWith(descriptor, unpackValue, nullptr);
+}
+
+AEMQueryRef AEMQuery::unpack(const NSAppleEventDescriptor& descriptor,
+                             const ValueUnpacker& unpackValue, SharedContainer& lastContainer) {
+  return unpackWith(descriptor, unpackValue, &lastContainer);
+}
+
+AEMQueryRef AEMQuery::unpackWith(const NSAppleEventDescriptor& descriptor,
+                                 const ValueUnpacker& unpackValue,
+                                 SharedContainer* lastContainer) {
   switch (descriptor.descriptorType()) {
     case typeNull: return app();
     case typeCurrentContainer: return con();
     case typeObjectBeingExamined: return its();
     case typeObjectSpecifier: {
-      auto wantDescriptor = descriptor.descriptorForKeyword(keyAEDesiredClass);
-      auto from = descriptor.descriptorForKeyword(keyAEContainer);
-      auto formDescriptor = descriptor.descriptorForKeyword(keyAEKeyForm);
-      auto seld = descriptor.descriptorForKeyword(keyAEKeyData);
+      const auto& wantDescriptor = descriptor.descriptorForKeyword(keyAEDesiredClass);
+      const auto& from = descriptor.descriptorForKeyword(keyAEContainer);
+      const auto& formDescriptor = descriptor.descriptorForKeyword(keyAEKeyForm);
+      const auto& seld = descriptor.descriptorForKeyword(keyAEKeyData);
       if (!wantDescriptor || !from || !formDescriptor || !seld) return nullptr;
-      AEMQueryRef container = isQueryType(from->descriptorType())
-                                  ? unpack(*from, unpackValue)
-                                  : customRoot(unpackValue(from));
-      if (!container) return nullptr;
+      AEMQueryRef container;
+      if (lastContainer && lastContainer->from && lastContainer->from->isEqual(*from)) {
+        container = lastContainer->query;
+      } else {
+        container = isQueryType(from->descriptorType()) ? unpack(*from, unpackValue)
+                                                        : customRoot(unpackValue(from));
+        if (!container) return nullptr;
+        if (lastContainer) *lastContainer = {from, container};
+      }
       FourCharCode want = wantDescriptor->typeCodeValue();
+      // Selections among the elements: what `container->elements(want)->...` makes, without
+      // the elements step it would make and drop.
+      auto among = [&](Form form, FourCharCode code, ASValue data = {}, ASValue data2 = {}) {
+        return make(form, std::move(container), want, code, std::move(data), std::move(data2));
+      };
       switch (formDescriptor->enumCodeValue()) {
         case formPropertyID: return container->property(seld->typeCodeValue());
         case formAbsolutePosition:
           if (seld->descriptorType() == typeAbsoluteOrdinal) {
-            auto elements = container->elements(want);
-            switch (seld->typeCodeValue()) {
-              case kAEAll: return elements;
-              case kAEFirst: return elements->first();
-              case kAEMiddle: return elements->middle();
-              case kAELast: return elements->last();
-              case kAEAny: return elements->any();
+            switch (FourCharCode ordinal = seld->typeCodeValue()) {
+              case kAEAll: return container->elements(want);
+              case kAEFirst:
+              case kAEMiddle:
+              case kAELast:
+              case kAEAny: return among(Form::ordinal, ordinal);
               default: return nullptr;
             }
           }
-          return container->elements(want)->byIndex(unpackValue(seld));
-        case formName: return container->elements(want)->byName(unpackValue(seld));
-        case formUniqueID: return container->elements(want)->byID(unpackValue(seld));
+          return among(Form::index, 0, unpackValue(seld));
+        case formName: return among(Form::name, 0, unpackValue(seld));
+        case formUniqueID: return among(Form::uniqueID, 0, unpackValue(seld));
         case formRelativePosition:
           if (seld->enumCodeValue() == kAEPrevious) return container->previous(want);
           if (seld->enumCodeValue() == kAENext) return container->next(want);
           return nullptr;
         case formRange: {
-          auto start = seld->descriptorForKeyword(keyAERangeStart);
-          auto stop = seld->descriptorForKeyword(keyAERangeStop);
+          const auto& start = seld->descriptorForKeyword(keyAERangeStart);
+          const auto& stop = seld->descriptorForKeyword(keyAERangeStop);
           if (!start || !stop) return nullptr;
-          return container->elements(want)->byRange(unpackValue(start), unpackValue(stop));
+          return among(Form::range, 0, unpackValue(start), unpackValue(stop));
         }
         case formTest: {
           auto test = unpack(*seld, unpackValue);
           if (!test || !test->isTest()) return nullptr;
-          return container->elements(want)->byTest(test);
+          return among(Form::test, 0, std::move(test));
         }
         default: return nullptr;
       }
     }
     case typeInsertionLoc: {
-      auto object = descriptor.descriptorForKeyword(keyAEObject);
-      auto position = descriptor.descriptorForKeyword(keyAEPosition);
+      const auto& object = descriptor.descriptorForKeyword(keyAEObject);
+      const auto& position = descriptor.descriptorForKeyword(keyAEPosition);
       if (!object || !position) return nullptr;
       auto target = unpack(*object, unpackValue);
       if (!target) return nullptr;
@@ -287,9 +345,9 @@ AEMQueryRef AEMQuery::unpack(const NSAppleEventDescriptor& descriptor,
       }
     }
     case typeCompDescriptor: {
-      auto op = descriptor.descriptorForKeyword(keyAECompOperator);
-      auto object1 = descriptor.descriptorForKeyword(keyAEObject1);
-      auto object2 = descriptor.descriptorForKeyword(keyAEObject2);
+      const auto& op = descriptor.descriptorForKeyword(keyAECompOperator);
+      const auto& object1 = descriptor.descriptorForKeyword(keyAEObject1);
+      const auto& object2 = descriptor.descriptorForKeyword(keyAEObject2);
       if (!op || !object1 || !object2) return nullptr;
       if (op->enumCodeValue() == kAEContains && !isQueryType(object1->descriptorType()) &&
           isQueryType(object2->descriptorType())) {
@@ -311,8 +369,8 @@ AEMQueryRef AEMQuery::unpack(const NSAppleEventDescriptor& descriptor,
       }
     }
     case typeLogicalDescriptor: {
-      auto op = descriptor.descriptorForKeyword(keyAELogicalOperator);
-      auto terms = descriptor.descriptorForKeyword(keyAELogicalTerms);
+      const auto& op = descriptor.descriptorForKeyword(keyAELogicalOperator);
+      const auto& terms = descriptor.descriptorForKeyword(keyAELogicalTerms);
       if (!op || !terms || terms->descriptorType() != typeAEList || terms->numberOfItems() < 1)
         return nullptr;
       auto self = unpack(*terms->descriptorAtIndex(1), unpackValue);
@@ -325,6 +383,7 @@ AEMQueryRef AEMQuery::unpack(const NSAppleEventDescriptor& descriptor,
         other = unpackValue(terms->descriptorAtIndex(2));
       } else {
         ASList rest;
+        rest.reserve(static_cast<std::size_t>(terms->numberOfItems() - 1));
         for (long i = 2; i <= terms->numberOfItems(); ++i)
           rest.push_back(unpackValue(terms->descriptorAtIndex(i)));
         other = std::move(rest);

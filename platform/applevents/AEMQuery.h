@@ -90,11 +90,25 @@ class AEMQuery : public NSObject {
   // does the whole query).
   using ValuePacker = std::function<NSAppleEventDescriptorRef(const ASValue&)>;
   NSAppleEventDescriptorRef pack(const ValuePacker& packValue);
+  // The same for a packer whose descriptor of a value depends on the value alone (the bridge's
+  // own). The query never changes, so the descriptor made the first time is kept and handed out
+  // again, to this query's later events and inside those of the queries built on it; the class,
+  // form and operator codes inside are shared by all queries. All of it is only ever read.
+  const NSAppleEventDescriptorRef& packShared(const ValuePacker& packValue);
   // Reads a packed specifier, insertion location or test back; `unpackValue` unpacks the values
   // inside it. Null for a descriptor of another shape.
   using ValueUnpacker = std::function<ASValue(const NSAppleEventDescriptorRef&)>;
   static AEMQueryRef unpack(const NSAppleEventDescriptor& descriptor,
                             const ValueUnpacker& unpackValue);
+  // The container a specifier was last read with. Specifiers read with the same one share the
+  // container's query when theirs is equal: the tabs of one window in a reply are one query of
+  // that window, packed once.
+  struct SharedContainer {
+    NSAppleEventDescriptorRef from;
+    AEMQueryRef query;
+  };
+  static AEMQueryRef unpack(const NSAppleEventDescriptor& descriptor,
+                            const ValueUnpacker& unpackValue, SharedContainer& lastContainer);
 
  private:
   static AEMQueryRef make(Form form, AEMQueryRef container, FourCharCode want, FourCharCode code,
@@ -105,6 +119,9 @@ class AEMQuery : public NSObject {
   std::pair<FourCharCode, AEMQueryRef> selection();
   AEMQueryRef select(Form form, FourCharCode code, ASValue data = {}, ASValue data2 = {});
   AEMQueryRef compare(FourCharCode op, ASValue object);
+  NSAppleEventDescriptorRef packWith(const ValuePacker& packValue, bool shared);
+  static AEMQueryRef unpackWith(const NSAppleEventDescriptor& descriptor,
+                                const ValueUnpacker& unpackValue, SharedContainer* lastContainer);
 
   Form form_ = Form::applicationRoot;
   AEMQueryRef container_;
@@ -112,6 +129,7 @@ class AEMQuery : public NSObject {
   FourCharCode code_ = 0;
   ASValue data_;
   ASValue data2_;
+  NSAppleEventDescriptorRef packed_;  // kept by packShared
 };
 
 // "is in": sent as "contains" with the operands swapped.

@@ -36,7 +36,7 @@ NSAppleEventDescriptorRef ASAppData::pack(const ASValue& value) const {
     for (const auto& item : *items) {
       auto packed = pack(item);
       if (!packed) return nullptr;
-      list->insertDescriptor(packed, 0);
+      list->insertDescriptor(std::move(packed), 0);
     }
     return list;
   }
@@ -45,23 +45,28 @@ NSAppleEventDescriptorRef ASAppData::pack(const ASValue& value) const {
     for (const auto& [keyword, item] : *items) {
       auto packed = pack(item);
       if (!packed) return nullptr;
-      record->setDescriptor(packed, keyword);
+      record->setDescriptor(std::move(packed), keyword);
     }
     return record;
   }
   // Scripting dictionaries take URLs as text.
   if (auto url = value.url()) return Descriptor::descriptorWithString(url->absoluteString());
   auto packValue = [this](const ASValue& item) { return pack(item); };
-  if (auto reference = value.objectAs<ASReference>()) {
-    return reference->aemReference() ? reference->aemReference()->pack(packValue) : nullptr;
+  if (auto* reference = value.objectPointerAs<ASReference>()) {
+    return reference->aemReference() ? reference->aemReference()->packShared(packValue) : nullptr;
   }
-  if (auto query = value.objectAs<AEMQuery>()) return query->pack(packValue);
-  if (auto constant = value.objectAs<ASConstant>()) return constant->descriptor();
+  if (auto* query = value.objectPointerAs<AEMQuery>()) return query->packShared(packValue);
+  if (auto* constant = value.objectPointerAs<ASConstant>()) return constant->descriptor();
   if (auto descriptor = value.objectAs<NSAppleEventDescriptor>()) return descriptor;
   return nullptr;
 }
 
 ASValue ASAppData::unpack(const NSAppleEventDescriptorRef& descriptor) {
+  return unpackWith(descriptor, nullptr);
+}
+
+ASValue ASAppData::unpackWith(const NSAppleEventDescriptorRef& descriptor,
+                              AEMQuery::SharedContainer* lastContainer) {
   if (!descriptor) return {};
   switch (descriptor->descriptorType()) {
     case typeNull: return {};
@@ -74,12 +79,16 @@ ASValue ASAppData::unpack(const NSAppleEventDescriptorRef& descriptor) {
     case typeUTF8Text: return descriptor->stringValue().value_or("");
     case typeAEList: {
       ASList items;
+      items.reserve(static_cast<std::size_t>(descriptor->numberOfItems()));
+      // The items of a list are mostly elements of one container.
+      AEMQuery::SharedContainer siblings;
       for (long i = 1; i <= descriptor->numberOfItems(); ++i)
-        items.push_back(unpack(descriptor->descriptorAtIndex(i)));
+        items.push_back(unpackWith(descriptor->descriptorAtIndex(i), &siblings));
       return items;
     }
     case typeAERecord: {
       ASRecord items;
+      items.reserve(static_cast<std::size_t>(descriptor->numberOfItems()));
       for (long i = 1; i <= descriptor->numberOfItems(); ++i)
         items.emplace_back(descriptor->keywordForDescriptorAtIndex(i),
                            unpack(descriptor->descriptorAtIndex(i)));
@@ -95,8 +104,11 @@ ASValue ASAppData::unpack(const NSAppleEventDescriptorRef& descriptor) {
     case typeInsertionLoc:
     case typeCompDescriptor:
     case typeLogicalDescriptor: {
-      auto query = AEMQuery::unpack(
-          *descriptor, [this](const NSAppleEventDescriptorRef& item) { return unpack(item); });
+      AEMQuery::ValueUnpacker unpackValue = [this](const NSAppleEventDescriptorRef& item) {
+        return unpack(item);
+      };
+      auto query = lastContainer ? AEMQuery::unpack(*descriptor, unpackValue, *lastContainer)
+                                 : AEMQuery::unpack(*descriptor, unpackValue);
       auto reference = query && referenceClass_ ? referenceClass_(shared_from_this(), query)
                                                 : nullptr;
       if (reference) return reference;
@@ -113,12 +125,12 @@ ASValue ASAppData::sendEvent(AEEventClass eventClass, AEEventID eventID,
   if (!directParameter.isNoDirectParameter()) {
     auto packed = pack(directParameter);
     if (!packed) return {};
-    event->setParamDescriptor(packed, keyDirectObject);
+    event->setParamDescriptor(std::move(packed), keyDirectObject);
   }
   for (const auto& [keyword, value] : parameters) {
     auto packed = pack(value);
     if (!packed) return {};
-    event->setParamDescriptor(packed, keyword);
+    event->setParamDescriptor(std::move(packed), keyword);
   }
   auto reply = target_->send(event, timeout);
   if (reply.error != 0 || !reply.reply) return {};

@@ -38,7 +38,8 @@ class ASAppData : public std::enable_shared_from_this<ASAppData> {
   const ASConstantClass& constantClass() const { return constantClass_; }
   const ASReferenceClass& referenceClass() const { return referenceClass_; }
 
-  // Null for a value that has no descriptor form (the marker, an object of another kind).
+  // Null for a value that has no descriptor form (the marker, an object of another kind). A
+  // reference or query packs to the descriptor its query keeps (AEMQuery::packShared).
   NSAppleEventDescriptorRef pack(const ASValue& value) const;
   // Texts, numbers, Booleans, lists and records as such; type and enumerator codes as constants
   // of the constant class (the descriptor itself when it knows none); object specifiers,
@@ -54,6 +55,8 @@ class ASAppData : public std::enable_shared_from_this<ASAppData> {
 
  private:
   ASAppData() = default;
+  ASValue unpackWith(const NSAppleEventDescriptorRef& descriptor,
+                     AEMQuery::SharedContainer* lastContainer);
 
   std::shared_ptr<AEMApplication> target_;
   ASConstantClass constantClass_;

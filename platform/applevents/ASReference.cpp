@@ -12,8 +12,7 @@ std::shared_ptr<ASReference> ASReference::initWithAppData(ASAppDataRef appData,
 
 ASValue ASReference::getItem() {
   if (!appData_) return {};
-  return appData_->sendEvent(kAECoreSuite, kAEGetData,
-                             std::static_pointer_cast<ASReference>(shared_from_this()), {});
+  return appData_->sendEvent(kAECoreSuite, kAEGetData, ASValue(shared_from_this()), {});
 }
 
 std::string ASReference::description() const {

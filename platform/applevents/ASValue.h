@@ -65,6 +65,12 @@ class ASValue {
   std::shared_ptr<T> objectAs() const {
     return std::dynamic_pointer_cast<T>(object());
   }
+  // The same without taking a share: for a look at the object while the value holds it.
+  template <class T>
+  T* objectPointerAs() const {
+    auto* object = std::get_if<id>(&value_);
+    return object ? dynamic_cast<T*>(object->get()) : nullptr;
+  }
 
  private:
   std::variant<std::monostate, ASNoDirectParameterMarker, bool, std::int64_t, double, std::string,

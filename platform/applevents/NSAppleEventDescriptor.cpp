@@ -4,8 +4,26 @@
 
 #include <fmt/format.h>
 
+namespace {
+
+const NSAppleEventDescriptorRef kNoDescriptor;
+
+// The number of items a record of this type is built with, where the object model fixes it.
+std::size_t itemsOfShape(DescType type) {
+  switch (type) {
+    case typeObjectSpecifier: return 4;  // want, from, form, seld
+    case typeCompDescriptor: return 3;   // relo, obj1, obj2
+    case typeInsertionLoc:
+    case typeLogicalDescriptor:
+    case typeRangeDescriptor: return 2;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 NSAppleEventDescriptorRef NSAppleEventDescriptor::make(DescType type, Scalar scalar) {
-  return NSAppleEventDescriptorRef(new NSAppleEventDescriptor(type, std::move(scalar)));
+  return std::make_shared<NSAppleEventDescriptor>(MakeKey{}, type, std::move(scalar));
 }
 
 NSAppleEventDescriptorRef NSAppleEventDescriptor::nullDescriptor() { return make(typeNull, {}); }
@@ -65,7 +83,9 @@ NSAppleEventDescriptorRef NSAppleEventDescriptor::descriptorWithApplicationURL(
 NSAppleEventDescriptorRef NSAppleEventDescriptor::listDescriptor() { return make(typeAEList, {}); }
 
 NSAppleEventDescriptorRef NSAppleEventDescriptor::recordDescriptor(DescType type) {
-  return make(type, {});
+  auto record = make(type, {});
+  record->items_.reserve(itemsOfShape(type));
+  return record;
 }
 
 NSAppleEventDescriptorRef NSAppleEventDescriptor::appleEventWithEventClass(
@@ -110,8 +130,8 @@ FourCharCode NSAppleEventDescriptor::typeCodeValue() const {
   return 0;
 }
 
-NSAppleEventDescriptorRef NSAppleEventDescriptor::descriptorAtIndex(long index) const {
-  if (index < 1 || index > numberOfItems()) return nullptr;
+const NSAppleEventDescriptorRef& NSAppleEventDescriptor::descriptorAtIndex(long index) const {
+  if (index < 1 || index > numberOfItems()) return kNoDescriptor;
   return items_[static_cast<std::size_t>(index - 1)].second;
 }
 
@@ -129,10 +149,11 @@ void NSAppleEventDescriptor::insertDescriptor(NSAppleEventDescriptorRef descript
   }
 }
 
-NSAppleEventDescriptorRef NSAppleEventDescriptor::descriptorForKeyword(AEKeyword keyword) const {
+const NSAppleEventDescriptorRef& NSAppleEventDescriptor::descriptorForKeyword(
+    AEKeyword keyword) const {
   auto it = std::find_if(items_.begin(), items_.end(),
                          [keyword](const auto& item) { return item.first == keyword; });
-  return it == items_.end() ? nullptr : it->second;
+  return it == items_.end() ? kNoDescriptor : it->second;
 }
 
 void NSAppleEventDescriptor::setDescriptor(NSAppleEventDescriptorRef descriptor,

@@ -56,13 +56,14 @@ class NSAppleEventDescriptor : public NSObject {
   FourCharCode typeCodeValue() const;
   FourCharCode enumCodeValue() const { return typeCodeValue(); }
 
-  // Lists and records: items are numbered from 1.
+  // Lists and records: items are numbered from 1. The lookups hand out the item itself (null when
+  // there is none): reading a reply takes no share of each item it reads.
   long numberOfItems() const { return static_cast<long>(items_.size()); }
-  NSAppleEventDescriptorRef descriptorAtIndex(long index) const;
+  const NSAppleEventDescriptorRef& descriptorAtIndex(long index) const;
   AEKeyword keywordForDescriptorAtIndex(long index) const;
   // Index 0 appends.
   void insertDescriptor(NSAppleEventDescriptorRef descriptor, long index);
-  NSAppleEventDescriptorRef descriptorForKeyword(AEKeyword keyword) const;
+  const NSAppleEventDescriptorRef& descriptorForKeyword(AEKeyword keyword) const;
   // Replaces the item under `keyword`, or adds it.
   void setDescriptor(NSAppleEventDescriptorRef descriptor, AEKeyword keyword);
 
@@ -70,7 +71,7 @@ class NSAppleEventDescriptor : public NSObject {
   AEEventClass eventClass() const { return eventClass_; }
   AEEventID eventID() const { return eventID_; }
   const NSAppleEventDescriptorRef& targetDescriptor() const { return target_; }
-  NSAppleEventDescriptorRef paramDescriptorForKeyword(AEKeyword keyword) const {
+  const NSAppleEventDescriptorRef& paramDescriptorForKeyword(AEKeyword keyword) const {
     return descriptorForKeyword(keyword);
   }
   void setParamDescriptor(NSAppleEventDescriptorRef descriptor, AEKeyword keyword) {
@@ -90,7 +91,17 @@ class NSAppleEventDescriptor : public NSObject {
  private:
   using Scalar = std::variant<std::monostate, bool, std::int32_t, std::int64_t, double,
                               std::string, FourCharCode>;
-  NSAppleEventDescriptor(DescType type, Scalar scalar) : type_(type), scalar_(std::move(scalar)) {}
+  // Only the factories make descriptors; the key lets them do it in one allocation.
+  class MakeKey {
+    friend class NSAppleEventDescriptor;
+    MakeKey() = default;
+  };
+
+ public:
+  NSAppleEventDescriptor(MakeKey, DescType type, Scalar scalar)
+      : type_(type), scalar_(std::move(scalar)) {}
+
+ private:
   static NSAppleEventDescriptorRef make(DescType type, Scalar scalar);
 
   DescType type_;
