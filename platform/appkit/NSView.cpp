@@ -68,7 +68,9 @@ void NSView::removeFromSuperview() {
   // Keeps this view alive while its superview lets go of it.
   auto self = std::static_pointer_cast<NSView>(shared_from_this());
   superview->willRemoveSubview(*this);
-  std::erase(superview->subviews_, self);
+  // A view is among its superview's subviews once (adding it again moves it).
+  auto& siblings = superview->subviews_;
+  if (auto at = std::find(siblings.begin(), siblings.end(), self); at != siblings.end()) siblings.erase(at);
   superview_.reset();
 }
 
