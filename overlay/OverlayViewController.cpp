@@ -13,10 +13,10 @@ void emptyContainer(const std::shared_ptr<NSView>& container,
                     std::vector<std::shared_ptr<NSImageView>>& pool) {
   if (!container) return;
   const auto snapshot = container->subviews();
-  for (const auto& view : snapshot) {
-    view->removeFromSuperview();
+  // The last first, so each leaves without moving the others.
+  for (auto view = snapshot.rbegin(); view != snapshot.rend(); ++view) (*view)->removeFromSuperview();
+  for (const auto& view : snapshot)
     if (auto imageView = std::dynamic_pointer_cast<NSImageView>(view)) pool.push_back(imageView);
-  }
 }
 
 std::shared_ptr<NSView> viewFrom(const KeyValue& value) {

@@ -1,6 +1,7 @@
 #include "platform/appkit/NSView.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/appkit/NSWindow.h"
 
@@ -68,9 +69,11 @@ void NSView::removeFromSuperview() {
   // Keeps this view alive while its superview lets go of it.
   auto self = std::static_pointer_cast<NSView>(shared_from_this());
   superview->willRemoveSubview(*this);
-  // A view is among its superview's subviews once (adding it again moves it).
+  // A view is among its superview's subviews once (adding it again moves it); views mostly
+  // leave from the end.
   auto& siblings = superview->subviews_;
-  if (auto at = std::find(siblings.begin(), siblings.end(), self); at != siblings.end()) siblings.erase(at);
+  if (auto at = std::find(siblings.rbegin(), siblings.rend(), self); at != siblings.rend())
+    siblings.erase(std::next(at).base());
   superview_.reset();
 }
 
