@@ -74,23 +74,22 @@ void IconDisplayManager::placeTabIcons(
   const auto fetched = fetchTabTitlesAndURLs(applescriptApp, !fullSearchDue);
   if (fullSearchDue) lastFullSearchDate = now;
 
-  // Cache upkeep. A prune needs the titles of every window, or it would drop live entries.
-  std::unordered_set<std::string_view> fetchedTitles, fetchedURLs;
+  // Cache upkeep. A prune needs the titles of every window, or it would drop live entries. The
+  // few open titles are looked up in the cache, so its many titles need not be hashed.
+  bool fetchedAnyTitle = false;
+  std::unordered_set<const TabTitleCache::value_type*> titleOpen;
+  std::unordered_set<std::string_view> fetchedURLs;
   if (pruneDue) {
     for (const auto& pair : fetched) {
-      if (pair.title) fetchedTitles.insert(*pair.title);
+      if (pair.title) fetchedAnyTitle = true;
+      if (pair.title && !pair.title->empty())
+        if (auto at = tabTitlesToURLs.entries().find(*pair.title); at != tabTitlesToURLs.end())
+          titleOpen.insert(&*at);
       if (pair.url) fetchedURLs.insert(*pair.url);
     }
   }
-  if (pruneDue && !fetchedTitles.empty()) {
+  if (pruneDue && fetchedAnyTitle) {
     logMessages.push_back("cleaning the cache");
-    // The few open titles are looked up in the cache, so its many titles need not be hashed.
-    std::unordered_set<const TabTitleCache::value_type*> titleOpen;
-    for (const auto title : fetchedTitles) {
-      if (title.empty()) continue;
-      if (auto at = tabTitlesToURLs.entries().find(std::string(title)); at != tabTitlesToURLs.end())
-        titleOpen.insert(&*at);
-    }
     tabTitlesToURLs.eraseIf([&](const auto& entry) {
       const bool urlOpen = !entry.second.empty() && fetchedURLs.contains(entry.second);
       return !titleOpen.contains(&entry) && !urlOpen;

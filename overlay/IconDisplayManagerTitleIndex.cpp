@@ -111,7 +111,8 @@ void TabTitleIndex::update(const TabTitleCache& cache) {
   for (std::uint32_t i = 0; i < prepared_.size(); ++i) {
     Prepared& title = prepared_[i];
     title.exact = sameFormAndLength(title.canonicalForm(), title.length);
-    titleSlots_[titleSlotOf(title.title)] = {i + 1, tagOf(std::hash<std::string_view>{}(title.title))};
+    const std::size_t hash = TextHash{}(title.title);
+    titleSlots_[titleSlotOf(title.title, hash)] = {i + 1, tagOf(hash)};
   }
   indexRuns();
 }
@@ -131,15 +132,14 @@ std::size_t TabTitleIndex::slotOf(const std::vector<Slot>& slots, std::size_t ha
   }
 }
 
-std::size_t TabTitleIndex::titleSlotOf(std::string_view title) const {
-  const std::size_t hash = std::hash<std::string_view>{}(title);
+std::size_t TabTitleIndex::titleSlotOf(std::string_view title, std::size_t hash) const {
   return slotOf(titleSlots_, hash, [&](const TitleSlot& slot) {
     return slot.tag == tagOf(hash) && prepared_[slot.position - 1].title == title;
   });
 }
 
 std::size_t TabTitleIndex::canonicalSlotOf(std::string_view canonical) const {
-  return slotOf(canonicalSlots_, std::hash<std::string_view>{}(canonical),
+  return slotOf(canonicalSlots_, TextHash{}(canonical),
                 [&](std::uint32_t slot) { return canonicalOf(entries_[slot - 1]) == canonical; });
 }
 
@@ -198,7 +198,7 @@ const TabTitleCache::value_type* TabTitleIndex::firstContaining(std::string_view
 const TabTitleCache::value_type* TabTitleIndex::shortestTitleContaining(std::string_view label) const {
   if (label.empty() || entries_.empty()) return nullptr;
   // A label that is a cached title, as most are, was worked out with it.
-  if (const TitleSlot& known = titleSlots_[titleSlotOf(label)]; occupied(known)) {
+  if (const TitleSlot& known = titleSlots_[titleSlotOf(label, TextHash{}(label))]; occupied(known)) {
     const Prepared& title = prepared_[known.position - 1];
     if (title.exact) return entries_[title.exact - 1].entry;
     return firstContaining(title.canonicalForm(), title.length);

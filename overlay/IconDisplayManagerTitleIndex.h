@@ -102,6 +102,11 @@ class TabTitleIndex {
   const TabTitleCache::value_type* firstContaining(std::string_view wanted, std::uint32_t length) const;
   // The first entry of this canonical form when it has this length: its place plus one, else 0.
   std::uint32_t sameFormAndLength(std::string_view canonical, std::uint32_t length) const;
+  // The hash of every look-up by text here; it finds a `std::string` key by a view of it.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
   // A title in the look-up by title: its place in `prepared_` plus one (0 when free) and the
   // upper half of its hash, so most other titles are passed over without reading them.
   struct TitleSlot {
@@ -115,7 +120,7 @@ class TabTitleIndex {
   // where it would go.
   template <class Slot, class Holds>
   static std::size_t slotOf(const std::vector<Slot>& slots, std::size_t hash, const Holds& holds);
-  std::size_t titleSlotOf(std::string_view title) const;
+  std::size_t titleSlotOf(std::string_view title, std::size_t hash) const;
   std::size_t canonicalSlotOf(std::string_view canonical) const;
   void indexRuns();
 
@@ -139,9 +144,5 @@ class TabTitleIndex {
   // Answers for labels that are no cached title, kept while the titles stay: a tab bar that
   // did not change asks the same of every refresh.
   static constexpr std::size_t kKeptAnswers = 1024;
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
   mutable std::unordered_map<std::string, const TabTitleCache::value_type*, TextHash, std::equal_to<>> answers_;
 };

@@ -259,18 +259,7 @@ bool isQueryType(DescType type) {
 }  // namespace
 
 AEMQueryRef AEMQuery::unpack(const NSAppleEventDescriptor& descriptor,
-                             const ValueUnpacker& unpackValue) {
-  return unpackWith(descriptor, unpackValue, nullptr);
-}
-
-AEMQueryRef AEMQuery::unpack(const NSAppleEventDescriptor& descriptor,
-                             const ValueUnpacker& unpackValue, SharedContainer& lastContainer) {
-  return unpackWith(descriptor, unpackValue, &lastContainer);
-}
-
-AEMQueryRef AEMQuery::unpackWith(const NSAppleEventDescriptor& descriptor,
-                                 const ValueUnpacker& unpackValue,
-                                 SharedContainer* lastContainer) {
+                             const ValueUnpacker& unpackValue, SharedContainer* lastContainer) {
   switch (descriptor.descriptorType()) {
     case typeNull: return app();
     case typeCurrentContainer: return con();

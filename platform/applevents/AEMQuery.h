@@ -95,11 +95,6 @@ class AEMQuery : public NSObject {
   // again, to this query's later events and inside those of the queries built on it; the class,
   // form and operator codes inside are shared by all queries. All of it is only ever read.
   const NSAppleEventDescriptorRef& packShared(const ValuePacker& packValue);
-  // Reads a packed specifier, insertion location or test back; `unpackValue` unpacks the values
-  // inside it. Null for a descriptor of another shape.
-  using ValueUnpacker = std::function<ASValue(const NSAppleEventDescriptorRef&)>;
-  static AEMQueryRef unpack(const NSAppleEventDescriptor& descriptor,
-                            const ValueUnpacker& unpackValue);
   // The container a specifier was last read with. Specifiers read with the same one share the
   // container's query when theirs is equal: the tabs of one window in a reply are one query of
   // that window, packed once.
@@ -107,8 +102,13 @@ class AEMQuery : public NSObject {
     NSAppleEventDescriptorRef from;
     AEMQueryRef query;
   };
+  // Reads a packed specifier, insertion location or test back; `unpackValue` unpacks the values
+  // inside it. Null for a descriptor of another shape. With `lastContainer`, a specifier's
+  // container is shared with the one read before it when equal.
+  using ValueUnpacker = std::function<ASValue(const NSAppleEventDescriptorRef&)>;
   static AEMQueryRef unpack(const NSAppleEventDescriptor& descriptor,
-                            const ValueUnpacker& unpackValue, SharedContainer& lastContainer);
+                            const ValueUnpacker& unpackValue,
+                            SharedContainer* lastContainer = nullptr);
 
  private:
   static AEMQueryRef make(Form form, AEMQueryRef container, FourCharCode want, FourCharCode code,
@@ -120,8 +120,6 @@ class AEMQuery : public NSObject {
   AEMQueryRef select(Form form, FourCharCode code, ASValue data = {}, ASValue data2 = {});
   AEMQueryRef compare(FourCharCode op, ASValue object);
   NSAppleEventDescriptorRef packWith(const ValuePacker& packValue, bool shared);
-  static AEMQueryRef unpackWith(const NSAppleEventDescriptor& descriptor,
-                                const ValueUnpacker& unpackValue, SharedContainer* lastContainer);
 
   Form form_ = Form::applicationRoot;
   AEMQueryRef container_;

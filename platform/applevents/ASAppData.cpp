@@ -104,11 +104,9 @@ ASValue ASAppData::unpackWith(const NSAppleEventDescriptorRef& descriptor,
     case typeInsertionLoc:
     case typeCompDescriptor:
     case typeLogicalDescriptor: {
-      AEMQuery::ValueUnpacker unpackValue = [this](const NSAppleEventDescriptorRef& item) {
-        return unpack(item);
-      };
-      auto query = lastContainer ? AEMQuery::unpack(*descriptor, unpackValue, *lastContainer)
-                                 : AEMQuery::unpack(*descriptor, unpackValue);
+      auto query = AEMQuery::unpack(
+          *descriptor, [this](const NSAppleEventDescriptorRef& item) { return unpack(item); },
+          lastContainer);
       auto reference = query && referenceClass_ ? referenceClass_(shared_from_this(), query)
                                                 : nullptr;
       if (reference) return reference;

@@ -143,14 +143,17 @@ TEST(TabTitleIndexTest, AnswersAsTheRuleDoesOverGeneratedTitlesAndLabels) {
   EXPECT_GT(answered, labels.size() / 2);
 }
 
+// The URL the index finds for the label once brought in line with the cache.
+std::optional<std::string> urlMatching(TabTitleIndex& index, const TabTitleCache& cache, const std::string& label) {
+  index.update(cache);
+  const auto* found = index.shortestTitleContaining(label);
+  return found ? std::optional(found->second) : std::nullopt;
+}
+
 TEST(TabTitleIndexTest, FollowsEveryChangeOfTheCache) {
   TabTitleCache cache;
   TabTitleIndex index;
-  auto match = [&](const std::string& label) -> std::optional<std::string> {
-    index.update(cache);
-    const auto* found = index.shortestTitleContaining(label);
-    return found ? std::optional(found->second) : std::nullopt;
-  };
+  auto match = [&](const std::string& label) { return urlMatching(index, cache, label); };
   EXPECT_EQ(match("News"), std::nullopt);
 
   cache = Map{{"World News today", "https://long/"}};
@@ -183,11 +186,7 @@ TEST(TabTitleIndexTest, FollowsEveryChangeOfTheCache) {
 TEST(TabTitleIndexTest, AKeptAnswerFollowsTheCache) {
   TabTitleCache cache;
   TabTitleIndex index;
-  auto match = [&](const std::string& label) -> std::optional<std::string> {
-    index.update(cache);
-    const auto* found = index.shortestTitleContaining(label);
-    return found ? std::optional(found->second) : std::nullopt;
-  };
+  auto match = [&](const std::string& label) { return urlMatching(index, cache, label); };
   const std::string label = "Weather fo";
   cache = Map{{"Weather forecast for Z\u00fcrich", "https://long/"}};
   struct Step {

@@ -61,43 +61,29 @@ std::vector<SafariNotice> safariChangeNotices(const SafariSnapshot& before,
     notices.push_back({target, windowID, elementID, std::string(name)});
   };
 
-  // Gone
-  for (const auto& old : before.windows) {
-    const auto* now = findWindow(after, old.id);
-    if (!now) {
-      add(Target::window, old.id, 0, NSAccessibilityUIElementDestroyedNotification);
-      continue;
+  // What `from` holds and `to` does not: windows told with `windowNotice`, their tabs and
+  // popovers and the scroll areas with `elementNotice`.
+  auto onlyIn = [&add](const SafariSnapshot& from, const SafariSnapshot& to,
+                       std::string_view windowNotice, std::string_view elementNotice) {
+    for (const auto& window : from.windows) {
+      const auto* other = findWindow(to, window.id);
+      if (!other) {
+        add(Target::window, window.id, 0, windowNotice);
+        continue;
+      }
+      for (const auto& tab : window.tabs) {
+        if (!findTab(*other, tab.id)) add(Target::tab, window.id, tab.id, elementNotice);
+      }
+      if (window.popover && !other->popover) add(Target::popover, window.id, 0, elementNotice);
     }
-    for (const auto& tab : old.tabs) {
-      if (!findTab(*now, tab.id))
-        add(Target::tab, old.id, tab.id, NSAccessibilityUIElementDestroyedNotification);
+    for (int area : from.scrollAreas) {
+      if (!contains(to.scrollAreas, area)) add(Target::scrollArea, 0, area, elementNotice);
     }
-    if (old.popover && !now->popover)
-      add(Target::popover, old.id, 0, NSAccessibilityUIElementDestroyedNotification);
-  }
-  for (int area : before.scrollAreas) {
-    if (!contains(after.scrollAreas, area))
-      add(Target::scrollArea, 0, area, NSAccessibilityUIElementDestroyedNotification);
-  }
-
-  // New
-  for (const auto& now : after.windows) {
-    const auto* old = findWindow(before, now.id);
-    if (!old) {
-      add(Target::window, now.id, 0, NSAccessibilityWindowCreatedNotification);
-      continue;
-    }
-    for (const auto& tab : now.tabs) {
-      if (!findTab(*old, tab.id))
-        add(Target::tab, now.id, tab.id, NSAccessibilityCreatedNotification);
-    }
-    if (now.popover && !old->popover)
-      add(Target::popover, now.id, 0, NSAccessibilityCreatedNotification);
-  }
-  for (int area : after.scrollAreas) {
-    if (!contains(before.scrollAreas, area))
-      add(Target::scrollArea, 0, area, NSAccessibilityCreatedNotification);
-  }
+  };
+  onlyIn(before, after, NSAccessibilityUIElementDestroyedNotification,
+         NSAccessibilityUIElementDestroyedNotification);  // gone
+  onlyIn(after, before, NSAccessibilityWindowCreatedNotification,
+         NSAccessibilityCreatedNotification);  // new
 
   // Windows that stayed: frames, tabs, selection, titles
   for (const auto& now : after.windows) {
